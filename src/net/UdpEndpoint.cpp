@@ -194,8 +194,9 @@ void UdpEndpoint::open(DatagramHandler onDatagram, FailureHandler onFailure)
         m_onDatagram = std::move(onDatagram);
         m_onFailure = std::move(onFailure);
 
-        // As on the unit's own tool of old: a socket that cannot be created makes both option
-        // calls fail as well, and each failure is shown; a failed bind is silent.
+        // Each step reports on its own: a socket that cannot be created makes both option calls
+        // fail as well, so the user sees all three texts. A failed bind of this socket is silent;
+        // the interface sockets report their own bind failures when a search binds them.
         m_mainSocket = openUdpSocket();
         if (m_mainSocket == kNoSocket) {
             failures.emplace_back("套接字错误,请检查错误并重新打开软件");

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
-// The pages' own number conversions. They follow the lenient rules of the unit's original tool
-// (a leading number is taken, anything else gives 0, values wrap to their field) but depend on
-// no C locale: a GUI host may set LC_NUMERIC to a locale whose decimal point is a comma.
+// The pages' own number conversions. They are lenient, as a technician's typing in the field
+// needs: a leading number is taken, anything else gives 0, and values wrap to the width of their
+// wire field. They depend on no C locale: a GUI host may set LC_NUMERIC to a locale whose decimal
+// point is a comma.
 
 namespace rv {
 namespace {
@@ -232,7 +233,7 @@ std::string FormatDottedQuad(std::uint32_t v)
 
 std::uint32_t ParseDottedQuad(std::string_view text)
 {
-    // The unit's parser counts its position in one byte; a longer text is cut so it always ends.
+    // The position is counted in one byte; a longer text is cut first so that parsing always ends.
     if (text.size() >= 256) {
         text = text.substr(0, 255);
     }
