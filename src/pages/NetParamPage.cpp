@@ -18,11 +18,12 @@ QString FieldText(const std::array<std::uint8_t, NetRecord::kServerAddressSize>&
     return QString::fromStdString(GbkFieldToUtf8(ByteView(field.data(), field.size())));
 }
 
-// The text as GBK, at most 29 bytes (cut before a character that does not fit whole), then zeros
-// to the field's end: the unit reads the field as a NUL-terminated string.
+// The text as GBK, at most 29 bytes (cut before a character that does not fit whole), and its
+// NUL: the unit reads the field as a NUL-terminated string. The bytes after the NUL go back as the
+// last reply brought them.
 void StoreField(std::array<std::uint8_t, NetRecord::kServerAddressSize>& field, const std::string& text)
 {
-    StoreGbkField(field, text, field.size() - 1);
+    StoreGbkKeepTail(field, text, field.size() - 1);
 }
 } // namespace
 

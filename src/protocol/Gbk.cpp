@@ -222,11 +222,21 @@ Bytes Utf8ToGbk(std::string_view utf8, std::size_t maxBytes)
     return out;
 }
 
-void StoreGbkField(std::span<std::uint8_t> field, std::string_view utf8, std::size_t maxBytes)
+void StoreGbkCleared(std::span<std::uint8_t> field, std::string_view utf8, std::size_t maxBytes)
 {
     std::fill(field.begin(), field.end(), std::uint8_t{0});
     const Bytes gbk = Utf8ToGbk(utf8, std::min(maxBytes, field.size()));
     std::copy(gbk.begin(), gbk.end(), field.begin());
+}
+
+void StoreGbkKeepTail(std::span<std::uint8_t> field, std::string_view utf8, std::size_t maxBytes)
+{
+    if (field.empty()) {
+        return;
+    }
+    const Bytes gbk = Utf8ToGbk(utf8, std::min(maxBytes, field.size() - 1));
+    const auto end = std::copy(gbk.begin(), gbk.end(), field.begin());
+    *end = 0;
 }
 
 } // namespace rv

@@ -200,5 +200,33 @@ TEST_F(NetPageTest, FactoryResetIsAddressedToTheSelectedUnit)
     EXPECT_EQ(infoLog(), "恢复出厂设置...\r\n");
 }
 
+TEST_F(NetPageTest, ServerTextsKeepTheBytesAfterTheirNul)
+{
+    // The last reply held longer texts, with bytes after each NUL that the unit left there.
+    Bytes payload(NetRecord::kSize, 0);
+    const std::string server1 = "old-longer-name.example.com";
+    std::copy(server1.begin(), server1.end(), payload.begin() + 24);
+    payload[24 + 28] = 0xA1;
+    payload[24 + 29] = 0xA2;
+    const std::string server2 = "abc";
+    std::copy(server2.begin(), server2.end(), payload.begin() + 58);
+    std::fill(payload.begin() + 58 + 4, payload.begin() + 88, 'T');
+    deliver(BuildHostReply(3, kMac, payload));
+
+    netEdit(Net::IDC_SERVER1_ADDRESS)->setText("10.0.0.1");
+    const Bytes r = write();
+    const std::string typed = "10.0.0.1";
+    EXPECT_EQ(slice(r, 24, typed.size() + 1), [&] {
+        Bytes b(typed.begin(), typed.end());
+        b.push_back(0);
+        return b;
+    }());
+    // Behind the new NUL the rest of the old text, its NUL and the bytes after it, as they came.
+    EXPECT_EQ(slice(r, 24 + typed.size() + 1, 30 - typed.size() - 1),
+              slice(payload, 24 + typed.size() + 1, 30 - typed.size() - 1));
+    // Server 2 is written back as shown: its text, its NUL and the 'T's after it.
+    EXPECT_EQ(slice(r, 58, 30), slice(payload, 58, 30));
+}
+
 } // namespace
 } // namespace rv::test

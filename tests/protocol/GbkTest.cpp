@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,12 +37,50 @@ TEST(Gbk, CutsBeforeACharacterThatDoesNotFit)
     EXPECT_EQ(Utf8ToGbk("x一二三四五六七八九十壹", 20).size(), 19u);
 }
 
-TEST(Gbk, FieldIsClearedThenFilledWithWholeCharacters)
+// Each store goes into an eight-byte field that still holds a longer text, "ABCDEFGH".
+struct StoreCase
 {
-    std::array<std::uint8_t, 6> field;
-    field.fill(0xEE);
-    StoreGbkField(field, "ab中文", 5);
-    EXPECT_EQ(ToHex(field), "61 62 D6 D0 00 00");
+    const char* text;
+    std::size_t maxBytes;
+    const char* cleared;  // StoreGbkCleared
+    const char* keptTail; // StoreGbkKeepTail
+};
+
+const StoreCase kStoreCases[] = {
+    // A short text: zeros after it, or its NUL and the old tail.
+    {"ab", 7, "61 62 00 00 00 00 00 00", "61 62 00 44 45 46 47 48"},
+    {"", 7, "00 00 00 00 00 00 00 00", "00 42 43 44 45 46 47 48"},
+    // 文 would straddle the limit: cut before it, never half a character.
+    {"abcd中文", 7, "61 62 63 64 D6 D0 00 00", "61 62 63 64 D6 D0 00 48"},
+    {"abc中文", 7, "61 62 63 D6 D0 CE C4 00", "61 62 63 D6 D0 CE C4 00"},
+    // A limit beyond the field: the cleared store may fill it whole, the other keeps room for its NUL.
+    {"abcdefghij", 100, "61 62 63 64 65 66 67 68", "61 62 63 64 65 66 67 00"},
+};
+
+TEST(Gbk, StoresOverALongerTextClearOrKeepTheTail)
+{
+    for (const StoreCase& c : kStoreCases) {
+        SCOPED_TRACE(c.text);
+        const std::array<std::uint8_t, 8> before{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+        std::array<std::uint8_t, 8> field = before;
+        StoreGbkCleared(field, c.text, c.maxBytes);
+        EXPECT_EQ(ToHex(field), c.cleared);
+        field = before;
+        StoreGbkKeepTail(field, c.text, c.maxBytes);
+        EXPECT_EQ(ToHex(field), c.keptTail);
+    }
+}
+
+TEST(Gbk, StoresNeverWritePastTheField)
+{
+    // The field is a window into a larger record: the bytes on either side must stay.
+    std::array<std::uint8_t, 6> record{0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    const std::span<std::uint8_t> field(record.data() + 1, 4);
+    StoreGbkKeepTail(field, "一二三", 10);
+    EXPECT_EQ(ToHex(record), "EE D2 BB 00 EE EE");
+    StoreGbkCleared(field, "一二三", 10);
+    EXPECT_EQ(ToHex(record), "EE D2 BB B6 FE EE");
+    StoreGbkKeepTail(std::span<std::uint8_t>(), "a", 1); // an empty field takes nothing, not even the NUL
 }
 
 TEST(Gbk, WhatCannotBeConvertedIsReplaced)
