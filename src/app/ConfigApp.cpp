@@ -2,6 +2,7 @@
 #include "app/ConfigApp.h"
 
 #include "app/ConfigDlg.h"
+#include "net/AppName.h"
 #include "net/UdpEndpoint.h"
 #include "res/Resources.h"
 

@@ -9,6 +9,7 @@
 // the endpoint's receive thread only posts datagrams to it; the transfer thread sends requests and
 // posts its texts to it.
 
+#include "net/AppName.h"
 #include "net/Endpoint.h"
 #include "net/InfoLog.h"
 #include "net/SessionView.h"
@@ -30,8 +31,6 @@
 #include <thread>
 
 namespace rv {
-
-inline constexpr const char* kAppName = "RV-7640-MQD-250 主机配置软件 V3.0";
 
 enum class BatchKind
 {

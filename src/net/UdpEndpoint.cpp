@@ -2,6 +2,7 @@
 #include "net/UdpEndpoint.h"
 
 #include "protocol/HostFrame.h"
+#include "protocol/TextConv.h"
 
 #include <algorithm>
 #include <array>
@@ -154,22 +155,6 @@ std::vector<Ipv4Address> LocalIpv4Addresses()
     return addresses;
 }
 
-std::optional<Ipv4Address> ParseIpv4(std::string_view text)
-{
-    std::string s(text);
-    in_addr a{};
-    if (::inet_pton(AF_INET, s.c_str(), &a) != 1) {
-        return std::nullopt;
-    }
-    return ntohl(a.s_addr);
-}
-
-std::string FormatIpv4(Ipv4Address address)
-{
-    return std::to_string(address >> 24) + '.' + std::to_string((address >> 16) & 0xFF) + '.' +
-           std::to_string((address >> 8) & 0xFF) + '.' + std::to_string(address & 0xFF);
-}
-
 // ---- The endpoint ----
 
 UdpEndpoint::UdpEndpoint(std::uint16_t port, Ipv4Address broadcastAddress, AddressProvider addresses)
@@ -317,7 +302,7 @@ void UdpEndpoint::close()
 std::string UdpEndpoint::firstLocalAddress() const
 {
     const std::vector<Ipv4Address> addresses = m_addresses();
-    return addresses.empty() ? std::string() : FormatIpv4(addresses.front());
+    return addresses.empty() ? std::string() : FormatDottedQuad(addresses.front());
 }
 
 std::uint16_t UdpEndpoint::port() const

@@ -18,9 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,10 +30,6 @@ inline constexpr Ipv4Address kLimitedBroadcast = 0xFFFFFFFFu;
 
 // The IPv4 addresses of the interfaces that are up, loopback excluded, in interface order.
 std::vector<Ipv4Address> LocalIpv4Addresses();
-
-// "a.b.c.d"; nothing for text that is not a dotted quad.
-std::optional<Ipv4Address> ParseIpv4(std::string_view text);
-std::string FormatIpv4(Ipv4Address address);
 
 class UdpEndpoint final : public Endpoint
 {

@@ -10,8 +10,6 @@
 namespace rv {
 
 namespace {
-constexpr int kDhcpItem = 1;
-
 // A server address field: the text up to its first zero byte, never past the field's end.
 QString FieldText(const std::array<std::uint8_t, NetRecord::kServerAddressSize>& field)
 {
@@ -49,7 +47,7 @@ void CNetParamPage::SetStartupValues()
     SetDlgItemText(IDC_SERVER2_ADDRESS, QString());
     SetCurSel(IDC_MAX_CONNECTIONS, 8);
     SetDlgItemText(IDC_MAC, QStringLiteral("02-3C-7A-00-00-00"));
-    SetCurSel(IDC_IP_MODE, 0);
+    SetCurSel(IDC_IP_MODE, kStaticIpItem);
     EnableStaticAddress(true);
 }
 

@@ -9,13 +9,9 @@
 
 namespace rv {
 
-namespace {
-constexpr int kDhcpItem = 1;
-} // namespace
-
 int IpModeFromByte(std::uint8_t mode)
 {
-    return (mode & 0x80) != 0 ? 0 : kDhcpItem;
+    return (mode & 0x80) != 0 ? kStaticIpItem : kDhcpItem;
 }
 
 std::uint8_t IpModeToByte(int selection)

@@ -49,6 +49,8 @@ struct NetRecord
 // The IP mode byte and the network page's mode list: item 0 "StaticIP" when bit 7 is set, item 1
 // "DHCP/autoIP" otherwise. A write sends 0x00 for item 1 and 0x80 for anything else, no selection
 // (−1) included, so the low bits of a received mode are not kept.
+inline constexpr int kStaticIpItem = 0;
+inline constexpr int kDhcpItem = 1;
 int IpModeFromByte(std::uint8_t mode);
 std::uint8_t IpModeToByte(int selection);
 

@@ -7,17 +7,6 @@
 
 namespace rv::res {
 
-const DialogTemplate* FindDialogTemplate(int id)
-{
-    for (const DialogTemplate* t : {&kAboutDialog, &kMainDialog, &kNetPage, &kBasePage, &kGprsPage, &kChannelPage,
-                                    &kProgressDialog, &kModbusPage, &kRelayPage, &kLedPage}) {
-        if (t->id == id) {
-            return t;
-        }
-    }
-    return nullptr;
-}
-
 QFont DialogFont(int pointSize)
 {
     QFont font(QString::fromUtf8(kDialogFontFamily), pointSize);

@@ -36,9 +36,6 @@ extern const DialogTemplate kModbusPage;     // 153
 extern const DialogTemplate kRelayPage;      // 154
 extern const DialogTemplate kLedPage;        // 156
 
-// The template of a dialog id; nullptr for an id the tool does not have.
-const DialogTemplate* FindDialogTemplate(int id);
-
 // String 101: the About entry of the main window's menu.
 inline constexpr const char* IDS_ABOUTBOX = "关于 RV-7640-MQD-250(&A)...";
 

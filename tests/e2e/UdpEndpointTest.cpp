@@ -4,6 +4,7 @@
 // the tool's own broadcasts do on a LAN.
 
 #include "net/UdpEndpoint.h"
+#include "protocol/TextConv.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ TEST_F(UdpEndpointTest, HandsOverWholeDatagramsUpTo1024BytesOnEverySocket)
     ASSERT_EQ(m_endpoint->boundAddresses(), std::vector<Ipv4Address>{kLoopback});
 
     for (Ipv4Address to : {kLoopback, kLoopback2}) {
-        SCOPED_TRACE(FormatIpv4(to));
+        SCOPED_TRACE(FormatDottedQuad(to));
         const Bytes whole = pattern(1024, 3);
         const Bytes one{0x55};
         m_peer.send(Bytes{}, to, m_endpoint->port());
@@ -308,11 +309,8 @@ TEST(LocalAddresses, FirstAddressAndNoLoopback)
               "10.77.0.5");
     EXPECT_EQ(UdpEndpoint(1901, kLimitedBroadcast, [] { return std::vector<Ipv4Address>{}; }).firstLocalAddress(), "");
     for (Ipv4Address a : LocalIpv4Addresses()) {
-        EXPECT_NE(a >> 24, 127u) << FormatIpv4(a);
+        EXPECT_NE(a >> 24, 127u) << FormatDottedQuad(a);
     }
-    EXPECT_EQ(ParseIpv4("192.168.0.9"), 0xC0A80009u);
-    EXPECT_EQ(ParseIpv4("192.168.0"), std::nullopt);
-    EXPECT_EQ(FormatIpv4(0xC0A80009u), "192.168.0.9");
 }
 
 } // namespace
