@@ -9,6 +9,7 @@
 #include "protocol/ParamFrame.h"
 #include "protocol/Records.h"
 #include "protocol/TextConv.h"
+#include "sim/UnitCodec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)rv::DecodeDiscoveryReply(input);
         break;
     case 3:
-        if (auto req = rv::ReadHostRequest(input)) {
+        if (auto req = rv::sim::ReadHostRequest(input)) {
             if (req->command == rv::HostCommand::HC_PARAM) {
-                (void)rv::ApplyParamRequest(req->payload, records);
+                (void)rv::sim::ApplyParamRequest(req->payload, records);
             }
         }
         break;
     case 4:
-        (void)rv::ApplyParamRequest(input, records);
+        (void)rv::sim::ApplyParamRequest(input, records);
         break;
     case 5:
         (void)rv::GbkToUtf8(input);

@@ -10,10 +10,15 @@
 #include "protocol/ByteIo.h"
 #include "protocol/HostFrame.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace rv {
+
+inline constexpr std::size_t kDiscoveryIpOffset = 8;
+inline constexpr std::size_t kDiscoveryFirmwareOffset = 18;
+inline constexpr std::size_t kDiscoveryNameOffset = 22;
 
 struct DeviceRecord
 {
@@ -30,8 +35,5 @@ struct DeviceRecord
 // Fields missing from a short reply read as zero; the name ends at the first zero byte or at the
 // end of the datagram.
 DeviceRecord DecodeDiscoveryReply(ByteView datagram);
-
-// The unit's side: a whole discovery reply datagram.
-Bytes EncodeDiscoveryReply(const DeviceRecord& device);
 
 } // namespace rv

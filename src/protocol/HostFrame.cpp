@@ -4,10 +4,6 @@
 namespace rv {
 namespace {
 
-constexpr std::size_t kMacOffset = 4;
-// Command and MAC: the bytes a request with a MAC counts in N before its payload.
-constexpr std::size_t kAddressedHeader = 7;
-
 std::uint8_t ByteAt(ByteView d, std::size_t i)
 {
     return i < d.size() ? d[i] : 0;
@@ -39,7 +35,7 @@ Bytes BuildHostRequest(HostCommand command, const MacAddress& mac, ByteView payl
         w.putBytes(mac);
     }
     w.putBytes(payload);
-    w.putU8(HostChecksum(ByteView(out).subspan(3)));
+    w.putU8(HostChecksum(ByteView(out).subspan(kHostCommandOffset)));
     return out;
 }
 
@@ -87,53 +83,6 @@ std::optional<HostReply> ReadHostReply(ByteView datagram)
     reply.command = ByteAt(datagram, 3);
     reply.datagram = datagram;
     return reply;
-}
-
-std::optional<HostRequest> ReadHostRequest(ByteView datagram)
-{
-    if (datagram.size() < 5 || datagram[0] != kRequestMarker) {
-        return std::nullopt;
-    }
-    const std::size_t n = static_cast<std::size_t>((datagram[1] << 8) | datagram[2]);
-    if (n == 0 || datagram.size() != n + 4) {
-        return std::nullopt;
-    }
-    if (HostChecksum(datagram.subspan(3, n)) != datagram[3 + n]) {
-        return std::nullopt;
-    }
-    HostRequest req;
-    req.command = static_cast<HostCommand>(datagram[3]);
-    if (req.command == HostCommand::HC_DISCOVER) {
-        req.payload = datagram.subspan(4, n - 1);
-        return req;
-    }
-    if (n < kAddressedHeader) {
-        return std::nullopt;
-    }
-    for (std::size_t k = 0; k < req.mac.size(); ++k) {
-        req.mac[k] = datagram[kMacOffset + k];
-    }
-    req.payload = datagram.subspan(kHostPayloadOffset, n - kAddressedHeader);
-    return req;
-}
-
-Bytes BuildHostReply(std::uint8_t command, const MacAddress& unitMac, ByteView payload)
-{
-    const bool carriesParamFrame = command == static_cast<std::uint8_t>(HostCommand::HC_PARAM) ||
-                                   command == static_cast<std::uint8_t>(HostCommand::HC_PARAM_ALT);
-    // The tool reads bytes 1-2 only for 10 and 11, where they must be the ParamFrame's length;
-    // other replies count like requests.
-    const std::size_t length = carriesParamFrame ? payload.size() : kAddressedHeader + payload.size();
-    Bytes out;
-    out.reserve(kHostPayloadOffset + payload.size() + 1);
-    ByteWriter w(out);
-    w.putU8(kReplyMarker);
-    w.putU16be(static_cast<std::uint16_t>(length));
-    w.putU8(command);
-    w.putBytes(unitMac);
-    w.putBytes(payload);
-    w.putU8(HostChecksum(ByteView(out).subspan(3)));
-    return out;
 }
 
 } // namespace rv

@@ -29,7 +29,11 @@ enum class HostCommand : std::uint8_t
 
 inline constexpr std::uint8_t kRequestMarker = 0xAA;
 inline constexpr std::uint8_t kReplyMarker = 0x55;
+inline constexpr std::size_t kHostCommandOffset = 3;
+inline constexpr std::size_t kHostMacOffset = 4;      // requests other than discovery, and replies
 inline constexpr std::size_t kHostPayloadOffset = 10; // requests with a MAC, and replies 3, 10, 11
+// Command and MAC: the bytes a request with a MAC counts in N before its payload.
+inline constexpr std::size_t kAddressedHeader = kHostPayloadOffset - kHostCommandOffset;
 inline constexpr std::uint16_t kUnitPort = 1901;
 inline constexpr std::size_t kMaxDatagram = 1024;
 
@@ -64,20 +68,5 @@ struct HostReply
 // Nothing for an empty datagram or one whose first byte is not 0x55. A reply shorter than four
 // bytes reads its missing header bytes as zero.
 std::optional<HostReply> ReadHostReply(ByteView datagram);
-
-// A request as the unit reads it.
-struct HostRequest
-{
-    HostCommand command{};
-    MacAddress mac{}; // zero for discovery
-    ByteView payload; // bytes 10 .. 2+N
-};
-
-// Nothing unless the marker, the count, the length and the checksum agree.
-std::optional<HostRequest> ReadHostRequest(ByteView datagram);
-
-// The unit's reply: 0x55, length, command, the unit's MAC in 4..9, payload, sum of 3.. .
-// For commands 10 and 11 the length field carries the ParamFrame's own length.
-Bytes BuildHostReply(std::uint8_t command, const MacAddress& unitMac, ByteView payload);
 
 } // namespace rv

@@ -215,23 +215,6 @@ ParseResult ParseParamFrame(ByteView frame, std::uint16_t length, ParamRecords& 
     return ParseResult{ParseOutcome::Accepted, sub};
 }
 
-Bytes BuildParamReply(std::uint8_t subCommand, ByteView payload, std::uint16_t unitVersion, std::uint8_t trailerFifth)
-{
-    Bytes frame;
-    frame.reserve(2 + payload.size() + kTrailerSize);
-    ByteWriter w(frame);
-    w.putU8(kParamStart);
-    w.putU8(subCommand);
-    w.putBytes(payload);
-    w.putU8(kTrailerMarker);
-    w.putU8(static_cast<std::uint8_t>((unitVersion / 100) & 0xFF));
-    w.putU8(static_cast<std::uint8_t>(unitVersion % 100));
-    w.putU8(kTrailerFour);
-    w.putU8(trailerFifth);
-    w.putU16le(ParamCrc16(frame)); // low byte first
-    return frame;
-}
-
 Bytes EncodeParamPayload(std::uint8_t code, const ParamRecords& records)
 {
     Bytes payload;
@@ -240,26 +223,9 @@ Bytes EncodeParamPayload(std::uint8_t code, const ParamRecords& records)
     return payload;
 }
 
-std::optional<std::uint8_t> ApplyParamRequest(ByteView frame, ParamRecords& records)
+void DecodeParamPayload(std::uint8_t code, ByteReader& r, ParamRecords& records)
 {
-    if (frame.size() < 4) {
-        return std::nullopt;
-    }
-    const std::size_t L = frame.size();
-    const auto sent = static_cast<std::uint16_t>(frame[L - 2] | (frame[L - 1] << 8));
-    if (ParamCrc16(frame.first(L - 2)) != sent || frame[0] != kParamStart) {
-        return std::nullopt;
-    }
-    const std::uint8_t sub = frame[1];
-    const SubCommandInfo info = DescribeSubCommand(sub);
-    if (info.kind == ParamKind::None || L != info.requestLength) {
-        return std::nullopt;
-    }
-    if (info.isWrite) {
-        ByteReader r(frame, 2);
-        DecodeRecord(info, records, r);
-    }
-    return sub;
+    DecodeRecord(DescribeSubCommand(code), records, r);
 }
 
 } // namespace rv

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace rv {
 
@@ -102,19 +101,12 @@ struct ParseResult
 // a read reply shorter than 2 + payload + 7. No record changes unless the result is Accepted.
 ParseResult ParseParamFrame(ByteView frame, std::uint16_t length, ParamRecords& records);
 
-// ---- The unit's side, for the simulated unit and the tests ----
-
-// A reply frame: 0x7E, the sub-command, the payload, the trailer for the unit version and the
-// check. trailerFifth is the byte at L−3, which the tool does not examine.
-Bytes BuildParamReply(std::uint8_t subCommand, ByteView payload, std::uint16_t unitVersion,
-                      std::uint8_t trailerFifth = 0);
-
 // The payload of the record that a code names, encoded from records (empty for codes that name
-// no record).
+// no record). A write request carries it, and so does the unit's reply to a read.
 Bytes EncodeParamPayload(std::uint8_t code, const ParamRecords& records);
 
-// A request as the unit reads it: checks length, check and start byte, and for a write copies
-// the payload into records. Returns the sub-command, or nothing when the frame is not valid.
-std::optional<std::uint8_t> ApplyParamRequest(ByteView frame, ParamRecords& records);
+// Reads the payload of the record that a code names from r into that record (nothing for codes
+// that name no record). A read reply carries it, and so does a write request on the unit's side.
+void DecodeParamPayload(std::uint8_t code, ByteReader& r, ParamRecords& records);
 
 } // namespace rv

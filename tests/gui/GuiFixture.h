@@ -7,6 +7,7 @@
 #include "pages/MessageBoxSeam.h"
 #include "pages/NetParamPage.h"
 #include "protocol/DeviceRecord.h"
+#include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ protected:
     }
     void deliverDevice(std::uint32_t ip, const MacAddress& mac, std::uint16_t firmware, const std::string& name)
     {
-        deliver(EncodeDiscoveryReply(DeviceRecord{ip, mac, firmware, name}));
+        deliver(sim::EncodeDiscoveryReply(DeviceRecord{ip, mac, firmware, name}));
     }
 
     CNetParamPage& net() { return dlg->netPage(); }

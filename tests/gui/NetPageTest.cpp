@@ -4,6 +4,7 @@
 #include "GuiFixture.h"
 
 #include "protocol/HostFrame.h"
+#include "sim/UnitCodec.h"
 
 #include <QPushButton>
 
@@ -88,7 +89,7 @@ TEST_F(NetPageTest, ReplyIsShownAndWrittenBackWithUneditedBytesKept)
     std::copy(server1.begin(), server1.end(), payload.begin() + 24);
     std::fill(payload.begin() + 58, payload.begin() + 88, 'A'); // no NUL up to the field's end
     std::fill(payload.begin() + 88, payload.end(), 0x5A);
-    deliver(BuildHostReply(3, kMac, payload));
+    deliver(sim::BuildHostReply(3, kMac, payload));
 
     EXPECT_EQ(netCombo(Net::IDC_IP_MODE)->currentText(), "StaticIP");
     EXPECT_EQ(netEdit(Net::IDC_STATIC_IP)->text(), "192.168.0.9");
@@ -211,7 +212,7 @@ TEST_F(NetPageTest, ServerTextsKeepTheBytesAfterTheirNul)
     const std::string server2 = "abc";
     std::copy(server2.begin(), server2.end(), payload.begin() + 58);
     std::fill(payload.begin() + 58 + 4, payload.begin() + 88, 'T');
-    deliver(BuildHostReply(3, kMac, payload));
+    deliver(sim::BuildHostReply(3, kMac, payload));
 
     netEdit(Net::IDC_SERVER1_ADDRESS)->setText("10.0.0.1");
     const Bytes r = write();

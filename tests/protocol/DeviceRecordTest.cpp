@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/DeviceRecord.h"
+#include "sim/UnitCodec.h"
 
 #include "TestBytes.h"
 
@@ -40,7 +41,7 @@ TEST(DiscoveryReply, ShortRepliesReadMissingBytesAsZero)
 TEST(DiscoveryReply, UnitSideRoundTrip)
 {
     const DeviceRecord unit{0xC0A80009, {0x02, 0x3C, 0x7A, 0x00, 0x00, 0x01}, 302, "监控主机-1"};
-    const Bytes dgram = EncodeDiscoveryReply(unit);
+    const Bytes dgram = sim::EncodeDiscoveryReply(unit);
     EXPECT_EQ(dgram[0], kReplyMarker);
     EXPECT_EQ(dgram[3], 2);
     EXPECT_EQ(static_cast<std::size_t>((dgram[1] << 8) | dgram[2]), dgram.size() - 4);

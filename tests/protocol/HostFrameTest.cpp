@@ -2,6 +2,7 @@
 #include "protocol/HostFrame.h"
 #include "protocol/ParamFrame.h"
 #include "protocol/TextConv.h"
+#include "sim/UnitCodec.h"
 
 #include "TestBytes.h"
 
@@ -69,7 +70,7 @@ TEST(HostRequest, UnitReadsWhatTheToolBuilds)
     const Bytes frames[] = {BuildDiscoverRequest(), BuildReadNetRequest(kMac1A), BuildWriteMacRequest(kMac12, kMac1A),
                             BuildParamRequest(kMac12, BuildParamFrame(kLedWrite, ParamRecords{}))};
     for (const Bytes& f : frames) {
-        auto req = ReadHostRequest(f);
+        auto req = sim::ReadHostRequest(f);
         ASSERT_TRUE(req) << ToHex(f);
         EXPECT_EQ(static_cast<std::uint8_t>(req->command), f[3]);
         if (req->command == HostCommand::HC_DISCOVER) {
@@ -99,7 +100,7 @@ TEST(HostRequest, UnitRefusesBrokenRequests)
         Hex("AA 00 00 00"),       // nothing counted
     };
     for (const Bytes& b : broken) {
-        EXPECT_FALSE(ReadHostRequest(b)) << ToHex(b);
+        EXPECT_FALSE(sim::ReadHostRequest(b)) << ToHex(b);
     }
 }
 
@@ -118,8 +119,8 @@ TEST(HostReply, HeaderIsReadOnlyFromTheDatagram)
 
 TEST(HostReply, ParamRepliesCarryTheFrameLength)
 {
-    const Bytes frame = BuildParamReply(kBaseWrite, {}, 703);
-    const Bytes dgram = BuildHostReply(11, kMac12, frame);
+    const Bytes frame = sim::BuildParamReply(kBaseWrite, {}, 703);
+    const Bytes dgram = sim::BuildHostReply(11, kMac12, frame);
     auto r = ReadHostReply(dgram);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->command, 11);
@@ -127,7 +128,7 @@ TEST(HostReply, ParamRepliesCarryTheFrameLength)
     EXPECT_EQ(ToHex(r->payload().first(frame.size())), ToHex(frame));
 
     // Other replies count like requests: offset 3 up to the sum.
-    const Bytes net = BuildHostReply(3, kMac12, Bytes(NetRecord::kSize, 0));
+    const Bytes net = sim::BuildHostReply(3, kMac12, Bytes(NetRecord::kSize, 0));
     EXPECT_EQ(ToHex(ByteView(net).first(4)), "55 01 2B 03");
     EXPECT_EQ(net.size(), 303u);
 }

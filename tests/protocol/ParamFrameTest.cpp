@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/ParamFrame.h"
+#include "sim/UnitCodec.h"
 
 #include "TestBytes.h"
 
@@ -91,7 +92,7 @@ TEST(BuildParamFrame, CodesOutsideTheTableWriteNothing)
 // A base read reply with a recognisable payload, for the trailer and gate tests.
 Bytes BaseReply(std::uint8_t hundreds, std::uint8_t remainder, std::uint8_t four)
 {
-    Bytes f = BuildParamReply(kBaseRead, Bytes(BaseRecord::kPayloadSize, 0x11), 0);
+    Bytes f = sim::BuildParamReply(kBaseRead, Bytes(BaseRecord::kPayloadSize, 0x11), 0);
     const std::size_t L = f.size();
     f[L - 6] = hundreds;
     f[L - 5] = remainder;
@@ -154,7 +155,7 @@ TEST(ParseParamFrame, MarkerFailsTheGateButABadCheckIsSilent)
 TEST(ParseParamFrame, DroppedSilently)
 {
     const Bytes good = BaseReply(7, 3, 4);
-    Bytes badStart = BuildParamReply(kBaseRead, Bytes(BaseRecord::kPayloadSize, 0), 703);
+    Bytes badStart = sim::BuildParamReply(kBaseRead, Bytes(BaseRecord::kPayloadSize, 0), 703);
     badStart[0] = 0x7F;
     const std::uint16_t crc = ParamCrc16(ByteView(badStart).first(badStart.size() - 2));
     badStart[badStart.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
@@ -188,7 +189,7 @@ TEST(ParseParamFrame, DroppedSilently)
 TEST(ParseParamFrame, ReadReplyTooShortForItsRecordIsDropped)
 {
     ParamRecords records;
-    const Bytes f = BuildParamReply(kBaseRead, Bytes(BaseRecord::kPayloadSize - 1, 0x22), 703);
+    const Bytes f = sim::BuildParamReply(kBaseRead, Bytes(BaseRecord::kPayloadSize - 1, 0x22), 703);
     EXPECT_EQ(Parse(f, records).outcome, ParseOutcome::Dropped);
     EXPECT_EQ(records, ParamRecords{});
 }
@@ -209,7 +210,7 @@ TEST(ParseParamFrame, AcceptedCodesThatCopyNothing)
     };
     for (const auto& c : cases) {
         ParamRecords records;
-        const ParseResult r = Parse(BuildParamReply(c.code, c.payload, 800), records);
+        const ParseResult r = Parse(sim::BuildParamReply(c.code, c.payload, 800), records);
         EXPECT_EQ(r.outcome, ParseOutcome::Accepted) << int(c.code);
         EXPECT_EQ(r.subCommand, c.code);
         EXPECT_EQ(r.code(), c.code);
@@ -263,7 +264,7 @@ TEST(ParamRoundTrip, ReadRepliesLandInTheirRecordOnly)
         const Bytes payload = EncodeParamPayload(sub, unit);
         ASSERT_EQ(payload.size(), info.payloadSize) << code;
         ParamRecords tool;
-        ASSERT_EQ(Parse(BuildParamReply(sub, payload, 703), tool).code(), sub);
+        ASSERT_EQ(Parse(sim::BuildParamReply(sub, payload, 703), tool).code(), sub);
 
         ParamRecords expected;
         switch (info.kind) {
@@ -298,16 +299,16 @@ TEST(ParamRoundTrip, UnitAppliesWriteRequests)
     ParamRecords unit;
     for (unsigned code = 1; code <= 150; ++code) {
         const Bytes frame = BuildParamFrame(code, tool);
-        EXPECT_EQ(ApplyParamRequest(frame, unit), code);
+        EXPECT_EQ(sim::ApplyParamRequest(frame, unit), code);
     }
     EXPECT_EQ(unit, tool);
 
     Bytes bad = BuildParamFrame(kBaseWrite, tool);
     bad[5] ^= 0x01;
-    EXPECT_FALSE(ApplyParamRequest(bad, unit)); // check
-    Bytes readWithPayload = BuildParamReply(kBaseRead, Bytes(3, 0), 703);
-    EXPECT_FALSE(ApplyParamRequest(readWithPayload, unit)); // length of a read is 4
-    EXPECT_FALSE(ApplyParamRequest(Hex("7E 01"), unit));
+    EXPECT_FALSE(sim::ApplyParamRequest(bad, unit)); // check
+    Bytes readWithPayload = sim::BuildParamReply(kBaseRead, Bytes(3, 0), 703);
+    EXPECT_FALSE(sim::ApplyParamRequest(readWithPayload, unit)); // length of a read is 4
+    EXPECT_FALSE(sim::ApplyParamRequest(Hex("7E 01"), unit));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "protocol/HostFrame.h"
 #include "protocol/ParamFrame.h"
 #include "protocol/Records.h"
+#include "sim/UnitCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,11 @@ void Hammer(ByteView input, std::uint16_t claimed)
         EXPECT_EQ(records, ParamRecords{});
     }
 
-    if (auto req = ReadHostRequest(d)) {
+    if (auto req = sim::ReadHostRequest(d)) {
         EXPECT_EQ(d.size(), static_cast<std::size_t>((d[1] << 8 | d[2]) + 4));
-        (void)ApplyParamRequest(req->payload, records);
+        (void)sim::ApplyParamRequest(req->payload, records);
     }
-    (void)ApplyParamRequest(d, records);
+    (void)sim::ApplyParamRequest(d, records);
 }
 
 TEST(Robustness, RandomDatagrams)
@@ -94,8 +95,8 @@ TEST(Robustness, TruncatedValidFrames)
     const MacAddress mac{1, 2, 3, 4, 5, 6};
     for (unsigned code = 1; code <= 150; ++code) {
         const auto sub = static_cast<std::uint8_t>(code);
-        const Bytes frame = BuildParamReply(sub, EncodeParamPayload(sub, unit), 703);
-        const Bytes reply = BuildHostReply(10, mac, frame);
+        const Bytes frame = sim::BuildParamReply(sub, EncodeParamPayload(sub, unit), 703);
+        const Bytes reply = sim::BuildHostReply(10, mac, frame);
         const Bytes request = BuildParamRequest(mac, BuildParamFrame(code, unit));
         for (std::size_t cut = 0; cut <= reply.size(); ++cut) {
             Hammer(ByteView(reply).first(cut), static_cast<std::uint16_t>(frame.size()));
@@ -108,7 +109,7 @@ TEST(Robustness, TruncatedValidFrames)
         ParamRecords tool;
         EXPECT_EQ(ParseParamFrame(Exact(frame).view(), static_cast<std::uint16_t>(frame.size()), tool).code(), sub);
     }
-    const Bytes net = BuildHostReply(3, mac, Bytes(NetRecord::kSize, 0x42));
+    const Bytes net = sim::BuildHostReply(3, mac, Bytes(NetRecord::kSize, 0x42));
     for (std::size_t cut = 0; cut <= net.size(); ++cut) {
         Hammer(ByteView(net).first(cut), 0);
     }

@@ -6,6 +6,7 @@
 
 #include "protocol/DeviceRecord.h"
 #include "protocol/ParamFrame.h"
+#include "sim/UnitCodec.h"
 
 #include <atomic>
 #include <optional>
@@ -135,8 +136,8 @@ TEST_F(DispatchTest, IgnoredRepliesStillRefreshExceptEmptyCarrier)
         Bytes datagram;
     } ignored[] = {
         {"our own request", {0xAA, 0x00, 0x01, 0x02, 0x02}},
-        {"write-net echo", BuildHostReply(4, kUnitMac, {})},
-        {"mac-write echo", BuildHostReply(15, kUnitMac, {})},
+        {"write-net echo", sim::BuildHostReply(4, kUnitMac, {})},
+        {"mac-write echo", sim::BuildHostReply(15, kUnitMac, {})},
         {"bad ParamFrame check", badCheck},
     };
     for (const auto& c : ignored) {
@@ -157,7 +158,7 @@ TEST_F(DispatchTest, NetworkSettingsReplySelectsUnitWithoutDoubleClick)
     for (std::size_t i = 0; i < payload.size(); ++i) {
         payload[i] = static_cast<std::uint8_t>(i + 1);
     }
-    receive(BuildHostReply(3, kUnitMac, payload));
+    receive(sim::BuildHostReply(3, kUnitMac, payload));
 
     EXPECT_EQ(session->m_bUnitSelected.load(), 1);
     EXPECT_EQ(view.shows, (std::vector<ShowCall>{{"net", 0}}));
@@ -169,7 +170,7 @@ TEST_F(DispatchTest, NetworkSettingsReplySelectsUnitWithoutDoubleClick)
     EXPECT_EQ(view.refreshes, std::vector<std::string>{"搜索...\r\n读取网络参数成功！\r\n"});
 
     // A shorter reply reads its missing bytes as zero, never as the previous reply's.
-    Bytes shortReply = BuildHostReply(3, kUnitMac, payload);
+    Bytes shortReply = sim::BuildHostReply(3, kUnitMac, payload);
     shortReply.resize(kHostPayloadOffset + 7);
     receive(shortReply);
     encoded.clear();
@@ -189,8 +190,8 @@ TEST_F(DispatchTest, DiscoveryReplyAddsRowOnTop)
     DeviceRecord second = first;
     second.mac[5] = 0x70;
 
-    receive(EncodeDiscoveryReply(first));
-    receive(EncodeDiscoveryReply(second));
+    receive(sim::EncodeDiscoveryReply(first));
+    receive(sim::EncodeDiscoveryReply(second));
 
     ASSERT_EQ(view.deviceRows.size(), 2U);
     EXPECT_EQ(view.deviceRows[0].macText(), "1A2B3C4D5E70");

@@ -2,6 +2,7 @@
 #include "support/FakeEndpoint.h"
 
 #include "protocol/HostFrame.h"
+#include "sim/UnitCodec.h"
 
 #include <utility>
 
@@ -154,7 +155,7 @@ bool FakeEndpoint::isOpen() const
 
 std::optional<std::uint8_t> ParamCodeOf(ByteView request)
 {
-    const std::optional<HostRequest> parsed = ReadHostRequest(request);
+    const std::optional<sim::HostRequest> parsed = sim::ReadHostRequest(request);
     if (!parsed || parsed->command != HostCommand::HC_PARAM || parsed->payload.size() < 2) {
         return std::nullopt;
     }

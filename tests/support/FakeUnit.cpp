@@ -2,23 +2,25 @@
 #include "support/FakeUnit.h"
 
 #include "protocol/ParamFrame.h"
+#include "sim/UnitCodec.h"
 
 namespace rv::test {
 
 Bytes ParamReplyDatagram(std::uint8_t code, const ParamRecords& records, std::uint16_t version,
                          std::uint8_t hostCommand)
 {
-    return BuildHostReply(hostCommand, kUnitMac, BuildParamReply(code, EncodeParamPayload(code, records), version));
+    return sim::BuildHostReply(hostCommand, kUnitMac,
+                               sim::BuildParamReply(code, EncodeParamPayload(code, records), version));
 }
 
 std::vector<Bytes> FakeUnit::answer(const Bytes& request)
 {
-    const std::optional<HostRequest> parsed = ReadHostRequest(request);
+    const std::optional<sim::HostRequest> parsed = sim::ReadHostRequest(request);
     if (!parsed || parsed->command != HostCommand::HC_PARAM || parsed->mac != kUnitMac) {
         return {};
     }
     std::lock_guard lock(m_mutex);
-    const std::optional<std::uint8_t> code = ApplyParamRequest(parsed->payload, m_records);
+    const std::optional<std::uint8_t> code = sim::ApplyParamRequest(parsed->payload, m_records);
     if (!code || m_silent.count(*code) != 0) {
         return {};
     }

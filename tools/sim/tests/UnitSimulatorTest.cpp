@@ -5,6 +5,7 @@
 #include "protocol/HostFrame.h"
 #include "protocol/ParamFrame.h"
 #include "protocol/TextConv.h"
+#include "sim/UnitCodec.h"
 
 #include <gtest/gtest.h>
 
