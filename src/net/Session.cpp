@@ -19,27 +19,6 @@ constexpr const char* kCaptionWarning = "警告";
 constexpr const char* kCaptionHint = "提示";
 constexpr const char* kVersionRefused = "此版本设备不能使用该软件,请使用其他版本软件";
 
-MessageOwner OwnerOf(BatchKind kind)
-{
-    switch (kind) {
-    case BatchKind::ChannelRead:
-    case BatchKind::ChannelWrite:
-        return MessageOwner::ChannelPage;
-    case BatchKind::RelayRead:
-    case BatchKind::RelayWrite:
-        return MessageOwner::RelayPage;
-    case BatchKind::SlotRead:
-    case BatchKind::SlotWrite:
-        break;
-    }
-    return MessageOwner::ModbusPage;
-}
-
-bool IsWriteKind(BatchKind kind)
-{
-    return kind == BatchKind::ChannelWrite || kind == BatchKind::RelayWrite || kind == BatchKind::SlotWrite;
-}
-
 } // namespace
 
 Session::Session(SessionView& view, std::unique_ptr<Endpoint> endpoint, SessionOptions options)
@@ -212,31 +191,39 @@ void Session::routeParamFrame(const HostReply& reply)
         m_infoLog.append("读取GPRS无线参数成功！\r\n");
     } else if (r == kGprsWrite) {
         m_infoLog.append("下载GPRS无线参数成功！\r\n");
-    } else if (r >= kChannelReadBase && r < kChannelReadBase + kChannelCount) {
-        const std::size_t i = r - kChannelReadBase;
-        m_view.showChannel(i, m_records.channels[i]);
-        setDoneBit(BatchKind::ChannelRead, i);
-    } else if (r >= kChannelWriteBase && r < kChannelWriteBase + kChannelCount) {
-        setDoneBit(BatchKind::ChannelWrite, r - kChannelWriteBase);
-    } else if (r >= kRelayReadBase && r < kRelayReadBase + kRelayCount) {
-        const std::size_t i = r - kRelayReadBase;
-        m_view.showRelay(i, m_records.relays[i]);
-        setDoneBit(BatchKind::RelayRead, i);
-    } else if (r >= kRelayWriteBase && r < kRelayWriteBase + kRelayCount) {
-        setDoneBit(BatchKind::RelayWrite, r - kRelayWriteBase);
-    } else if (r >= kSlotReadBase && r < kSlotReadBase + kModbusSlotCount) {
-        const std::size_t i = r - kSlotReadBase;
-        m_view.showSlot(i, m_records.modbusSlots[i]);
-        setDoneBit(BatchKind::SlotRead, i);
-    } else if (r >= kSlotWriteBase && r < kSlotWriteBase + kModbusSlotCount) {
-        setDoneBit(BatchKind::SlotWrite, r - kSlotWriteBase);
     } else if (r == kLedWrite) {
         m_infoLog.append("下载LED屏参数成功！\r\n");
     } else if (r == kLedRead) {
         m_view.showLedRecord(m_records.led);
         m_bLedRead = 1;
         m_infoLog.append("读取LED屏参数成功！\r\n");
+    } else {
+        for (const BatchDescriptor& batch : kBatches) {
+            if (r >= batch.firstCode && r < batch.firstCode + batch.records) {
+                const std::size_t index = r - batch.firstCode;
+                if (batch.show != nullptr) {
+                    (this->*batch.show)(index);
+                }
+                setDoneBit(batch.kind, index);
+                break;
+            }
+        }
     }
+}
+
+void Session::showChannelRecord(std::size_t index)
+{
+    m_view.showChannel(index, m_records.channels[index]);
+}
+
+void Session::showRelayRecord(std::size_t index)
+{
+    m_view.showRelay(index, m_records.relays[index]);
+}
+
+void Session::showSlotRecord(std::size_t index)
+{
+    m_view.showSlot(index, m_records.modbusSlots[index]);
 }
 
 void Session::setDoneBit(BatchKind kind, std::size_t index)
@@ -248,8 +235,8 @@ void Session::setDoneBit(BatchKind kind, std::size_t index)
 
 void Session::failVersionGate()
 {
-    for (std::size_t k = 0; k < kBatchKinds; ++k) {
-        pendingMask(static_cast<BatchKind>(k)) = 0;
+    for (const BatchDescriptor& batch : kBatches) {
+        this->*batch.pending = 0;
     }
     wakeTransfer();
     m_view.messageBox(kVersionRefused, kCaptionWarning, MessageIcon::Question, MessageOwner::MainWindow);
@@ -373,36 +360,16 @@ void Session::writeLed()
 
 bool Session::mayReadBatch(BatchKind kind)
 {
-    return gateUnitSelected(OwnerOf(kind));
+    return gateUnitSelected(describe(kind).page);
 }
 
 bool Session::mayWriteBatch(BatchKind kind)
 {
-    const char* refusal = nullptr;
-    switch (kind) {
-    case BatchKind::ChannelRead:
-    case BatchKind::ChannelWrite:
-        if (m_bChannelRead == 0) {
-            refusal = "请先读取通道参数，再配置!";
-        }
-        break;
-    case BatchKind::RelayRead:
-    case BatchKind::RelayWrite:
-        if (m_bRelayRead == 0) {
-            refusal = "请先读取继电器参数，再配置!";
-        }
-        break;
-    case BatchKind::SlotRead:
-    case BatchKind::SlotWrite:
-        if (m_bModbusRead == 0) {
-            refusal = "请先读取ModBus参数，再配置!";
-        }
-        break;
-    }
-    if (refusal == nullptr) {
+    const BatchDescriptor& batch = describe(kind);
+    if (this->*batch.readFlag != 0) {
         return true;
     }
-    m_view.messageBox(refusal, kCaptionWarning, MessageIcon::Warning, OwnerOf(kind));
+    m_view.messageBox(std::string(batch.writeRefusal), kCaptionWarning, MessageIcon::Warning, batch.page);
     return false;
 }
 
@@ -418,7 +385,7 @@ bool Session::armBatch(BatchKind kind)
         std::lock_guard lock(m_batchMutex);
         BatchOrder& order = m_orders[static_cast<std::size_t>(kind)];
         order.mac = m_selectedMac;
-        if (IsWriteKind(kind)) {
+        if (describe(kind).isWrite) {
             order.records = m_records;
         }
         ++m_armings[static_cast<std::size_t>(kind)];
@@ -428,49 +395,6 @@ bool Session::armBatch(BatchKind kind)
     }
     m_batchCv.notify_all();
     return true;
-}
-
-std::atomic<std::uint32_t>& Session::pendingMask(BatchKind kind)
-{
-    switch (kind) {
-    case BatchKind::ChannelRead:
-        return m_dwChanReadPending;
-    case BatchKind::ChannelWrite:
-        return m_dwChanWritePending;
-    case BatchKind::RelayRead:
-        return m_dwRelayReadPending;
-    case BatchKind::RelayWrite:
-        return m_dwRelayWritePending;
-    case BatchKind::SlotRead:
-        return m_dwModbusReadPending;
-    case BatchKind::SlotWrite:
-        break;
-    }
-    return m_dwModbusWritePending;
-}
-
-std::atomic<std::uint32_t>& Session::doneMask(BatchKind kind)
-{
-    switch (kind) {
-    case BatchKind::ChannelRead:
-        return m_dwChanReadDone;
-    case BatchKind::ChannelWrite:
-        return m_dwChanWriteDone;
-    case BatchKind::RelayRead:
-        return m_dwRelayReadDone;
-    case BatchKind::RelayWrite:
-        return m_dwRelayWriteDone;
-    case BatchKind::SlotRead:
-        return m_dwModbusReadDone;
-    case BatchKind::SlotWrite:
-        break;
-    }
-    return m_dwModbusWriteDone;
-}
-
-std::uint32_t Session::fullMask(BatchKind kind)
-{
-    return kind == BatchKind::RelayRead || kind == BatchKind::RelayWrite ? 0xFFu : 0xFFFFFFFFu;
 }
 
 void Session::wakeTransfer()

@@ -111,6 +111,10 @@ public:
     std::atomic<std::uint32_t>& pendingMask(BatchKind kind);
     std::atomic<std::uint32_t>& doneMask(BatchKind kind);
     static std::uint32_t fullMask(BatchKind kind);
+    // How long one attempt of a record waits for its reply before it is sent again or given up:
+    // 801 poll intervals, an interval being SessionOptions::pollInterval for channels and ten of
+    // them for relays and slots (the unit answers those more slowly).
+    std::chrono::microseconds attemptBudget(BatchKind kind) const;
 
     // ---- Shared state ----
     NetRecord& netRecord() { return m_netRecord; }
@@ -143,6 +147,32 @@ public:
 private:
     static constexpr std::size_t kBatchKinds = 6;
 
+    // Everything that tells the batch kinds apart, one row per kind (Batches.cpp), in the order
+    // of BatchKind, which is also the order in which pending batches are served.
+    struct BatchDescriptor
+    {
+        BatchKind kind;
+        std::atomic<std::uint32_t> Session::*pending;
+        std::atomic<std::uint32_t> Session::*done;
+        std::uint8_t firstCode; // sub-command of record 0; record i travels as firstCode + i
+        std::size_t records;
+        int pollFactor; // the kind's poll interval, in SessionOptions::pollInterval units
+        // Texts; %d is the record number.
+        std::string_view progress;      // after sending
+        std::string_view recordSuccess; // after the reply
+        std::string_view recordFailure; // appended to the InfoLog when the record is given up
+        std::string_view batchSuccess;
+        std::string_view batchFailure;
+        // The set's read flag: a complete read batch sets it, a write batch requires it.
+        std::atomic<std::uint8_t> Session::*readFlag;
+        bool isWrite;
+        MessageOwner page;                        // owns the gates' message boxes
+        std::string_view writeRefusal;            // the write gate's text while the read flag is clear
+        void (Session::*show)(std::size_t index); // a read kind puts record index on its page
+    };
+    static const std::array<BatchDescriptor, kBatchKinds> kBatches;
+    static const BatchDescriptor& describe(BatchKind kind);
+
     // What a write batch sends: the records and the MAC of the moment it was armed. The transfer
     // thread builds its requests from this copy, never from m_records, which the user-interface
     // thread keeps changing (replies, the pages' stores) while a batch runs.
@@ -169,6 +199,9 @@ private:
     bool gateRecordRead(const std::atomic<std::uint8_t>& readFlag, const char* refusal, MessageOwner owner);
     void writeRecord(std::uint8_t code, std::string_view logText);
     void setDoneBit(BatchKind kind, std::size_t index);
+    void showChannelRecord(std::size_t index);
+    void showRelayRecord(std::size_t index);
+    void showSlotRecord(std::size_t index);
 
     // Runs fn on the user-interface thread through the view, unless the session is gone by then.
     void postToUi(std::function<void()> fn);
@@ -179,7 +212,7 @@ private:
 
     // TransferThread.cpp
     void transferLoop();
-    void serveBatch(BatchKind kind);
+    void serveBatch(const BatchDescriptor& batch);
     void sendBatchRecord(BatchKind kind, std::uint8_t code);
     RecordWait waitForRecord(BatchKind kind, std::uint32_t bit, std::chrono::microseconds budget, std::uint64_t arming);
     std::uint64_t armingOf(BatchKind kind);

@@ -18,38 +18,6 @@ namespace rv {
 
 namespace {
 
-struct BatchPlan
-{
-    std::size_t records;
-    std::uint8_t baseCode; // sub-command of record 0
-    int pollUnits;         // poll interval of this kind, in SessionOptions::pollInterval units
-    // Texts; %d is the record number.
-    std::string_view progress;      // after sending
-    std::string_view recordSuccess; // after the reply
-    std::string_view recordFailure; // appended to the InfoLog when the record is given up
-    std::string_view batchSuccess;
-    std::string_view batchFailure;
-};
-
-// In the order of BatchKind, which is also the order in which pending batches are served.
-constexpr BatchPlan kPlans[] = {
-    {kChannelCount, kChannelReadBase, 1, "正在读取通道%d参数", "通道%d参数读取成功!", "通道%d参数读取失败\r\n",
-     "---通道参数读取成功!---", "通道参数读取失败......"},
-    {kChannelCount, kChannelWriteBase, 1, "正在写入通道%d参数", "通道%d参数写入成功!", "通道%d参数写入失败\r\n",
-     "---通道参数写入成功!---", "通道参数写入失败......"},
-    {kRelayCount, kRelayReadBase, 10, "正在读取继电器%d参数", "正在读取继电器%d参数", "读取继电器%d参数失败\r\n",
-     "---继电器参数读取成功!---", "继电器参数读取失败......"},
-    {kRelayCount, kRelayWriteBase, 10, "正在写入继电器%d参数", "正在写入继电器%d参数", "写入继电器%d参数失败\r\n",
-     "---继电器参数写入成功!---", "继电器参数写入失败......"},
-    {kModbusSlotCount, kSlotReadBase, 10, "正在读取ModBus%d参数", "正在读取ModBus%d参数", "读取ModBus%d参数失败\r\n",
-     "---ModBus参数读取成功!---", "ModBus参数读取失败......"},
-    {kModbusSlotCount, kSlotWriteBase, 10, "正在写入ModBus%d参数", "正在写入ModBus%d参数", "写入ModBus%d参数失败\r\n",
-     "---ModBus参数写入成功!---", "ModBus参数写入失败......"},
-};
-
-constexpr BatchKind kServeOrder[] = {BatchKind::ChannelRead, BatchKind::ChannelWrite, BatchKind::RelayRead,
-                                     BatchKind::RelayWrite,  BatchKind::SlotRead,     BatchKind::SlotWrite};
-
 std::string WithNumber(std::string_view format, std::size_t number)
 {
     std::string text(format);
@@ -82,9 +50,9 @@ void Session::transferLoop()
                 if (m_stopping) {
                     return true;
                 }
-                for (BatchKind kind : kServeOrder) {
-                    if (pendingMask(kind).load() != 0) {
-                        next = kind;
+                for (const BatchDescriptor& batch : kBatches) {
+                    if ((this->*batch.pending).load() != 0) {
+                        next = batch.kind;
                         return true;
                     }
                 }
@@ -94,22 +62,26 @@ void Session::transferLoop()
                 return;
             }
         }
-        serveBatch(*next);
+        serveBatch(describe(*next));
     }
 }
 
-void Session::serveBatch(BatchKind kind)
+void Session::serveBatch(const BatchDescriptor& batch)
 {
-    const BatchPlan& plan = kPlans[static_cast<std::size_t>(kind)];
-    std::atomic<std::uint32_t>& pending = pendingMask(kind);
-    std::atomic<std::uint32_t>& done = doneMask(kind);
-    const std::chrono::microseconds budget = m_options.pollInterval * plan.pollUnits * m_options.pollsPerAttempt;
+    const BatchKind kind = batch.kind;
+    std::atomic<std::uint32_t>& pending = this->*batch.pending;
+    std::atomic<std::uint32_t>& done = this->*batch.done;
+    const std::chrono::microseconds budget = attemptBudget(kind);
+    // Three rules hold for channel reads alone: the main window is refreshed after every send,
+    // the thread pauses one poll interval after every answered record, and m_bChannelRead follows
+    // the last batch (a record given up clears it). A relay or slot set read once stays writable.
+    const bool channelRead = kind == BatchKind::ChannelRead;
 
     const std::uint64_t arming = armingOf(kind);
 
     int timeouts = 0; // of the current record
     std::size_t i = 0;
-    while (i < plan.records) {
+    while (i < batch.records) {
         if (armingOf(kind) != arming) {
             return; // a new batch of this kind replaces the cancelled one; it starts from record 1
         }
@@ -122,11 +94,11 @@ void Session::serveBatch(BatchKind kind)
         if (i == 0) {
             m_infoLog.clear();
         }
-        sendBatchRecord(kind, static_cast<std::uint8_t>(plan.baseCode + i));
-        if (kind == BatchKind::ChannelRead) {
+        sendBatchRecord(kind, static_cast<std::uint8_t>(batch.firstCode + i));
+        if (channelRead) {
             postRefresh();
         }
-        postProgress(WithNumber(plan.progress, i + 1));
+        postProgress(WithNumber(batch.progress, i + 1));
 
         switch (waitForRecord(kind, bit, budget, arming)) {
         case RecordWait::Stop:
@@ -135,9 +107,9 @@ void Session::serveBatch(BatchKind kind)
         case RecordWait::Done:
             pending.fetch_and(~bit);
             timeouts = 0;
-            postProgress(WithNumber(plan.recordSuccess, i + 1));
+            postProgress(WithNumber(batch.recordSuccess, i + 1));
             ++i;
-            if (kind == BatchKind::ChannelRead && !pause(m_options.pollInterval)) {
+            if (channelRead && !pause(m_options.pollInterval)) {
                 return;
             }
             break;
@@ -146,10 +118,10 @@ void Session::serveBatch(BatchKind kind)
             if (timeouts >= m_options.sendsPerRecord) {
                 pending.fetch_and(~bit);
                 timeouts = 0;
-                if (kind == BatchKind::ChannelRead) {
+                if (channelRead) {
                     m_bChannelRead = 0;
                 }
-                m_infoLog.append(WithNumber(plan.recordFailure, i + 1));
+                m_infoLog.append(WithNumber(batch.recordFailure, i + 1));
                 postRefresh();
                 ++i;
             }
@@ -165,26 +137,15 @@ void Session::serveBatch(BatchKind kind)
     // The read flag changes before the summary is posted: once the user sees the summary, the
     // page's write gate already knows the outcome.
     if (done.load() == fullMask(kind)) {
-        switch (kind) {
-        case BatchKind::ChannelRead:
-            m_bChannelRead = 1;
-            break;
-        case BatchKind::RelayRead:
-            m_bRelayRead = 1;
-            break;
-        case BatchKind::SlotRead:
-            m_bModbusRead = 1;
-            break;
-        default:
-            break;
+        if (!batch.isWrite) {
+            this->*batch.readFlag = 1;
         }
-        postProgress(std::string(plan.batchSuccess));
+        postProgress(std::string(batch.batchSuccess));
     } else {
-        // A relay or slot set read once stays writable after a later failed read.
-        if (kind == BatchKind::ChannelRead) {
+        if (channelRead) {
             m_bChannelRead = 0;
         }
-        postProgress(std::string(plan.batchFailure));
+        postProgress(std::string(batch.batchFailure));
     }
 }
 
