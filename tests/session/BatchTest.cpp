@@ -6,6 +6,8 @@
 
 #include "protocol/ParamFrame.h"
 
+#include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string>
 
@@ -19,6 +21,8 @@ std::vector<std::uint8_t> Codes(std::uint8_t first, std::size_t count)
     return codes;
 }
 
+// The six batch kinds with everything a page and the user see of them. The texts are byte for
+// byte what the progress box and the InfoLog show; %d is the record number.
 struct BatchCase
 {
     const char* name;
@@ -26,26 +30,43 @@ struct BatchCase
     std::uint8_t firstCode;
     std::size_t records;
     std::uint32_t full;
+    std::chrono::milliseconds attempt;            // with the product's 1 ms poll interval
     std::atomic<std::uint8_t> Session::*readFlag; // nullptr for writes
-    std::string firstProgress;
-    std::string firstSuccess;
-    std::string summary;
+    bool readFlagKeptOnFailure;                   // a relay or slot set read once stays writable
+    const char* progress;
+    const char* recordSuccess;
+    const char* recordFailure;
+    const char* batchSuccess;
+    const char* batchFailure;
 };
 
 const BatchCase kBatches[] = {
-    {"ChannelRead", BatchKind::ChannelRead, 5, 32, 0xFFFFFFFF, &Session::m_bChannelRead, "正在读取通道1参数",
-     "通道1参数读取成功!", "---通道参数读取成功!---"},
-    {"ChannelWrite", BatchKind::ChannelWrite, 37, 32, 0xFFFFFFFF, nullptr, "正在写入通道1参数", "通道1参数写入成功!",
-     "---通道参数写入成功!---"},
-    {"RelayRead", BatchKind::RelayRead, 69, 8, 0xFF, &Session::m_bRelayRead, "正在读取继电器1参数",
-     "正在读取继电器1参数", "---继电器参数读取成功!---"},
-    {"RelayWrite", BatchKind::RelayWrite, 77, 8, 0xFF, nullptr, "正在写入继电器1参数", "正在写入继电器1参数",
-     "---继电器参数写入成功!---"},
-    {"SlotRead", BatchKind::SlotRead, 85, 32, 0xFFFFFFFF, &Session::m_bModbusRead, "正在读取ModBus1参数",
-     "正在读取ModBus1参数", "---ModBus参数读取成功!---"},
-    {"SlotWrite", BatchKind::SlotWrite, 117, 32, 0xFFFFFFFF, nullptr, "正在写入ModBus1参数", "正在写入ModBus1参数",
-     "---ModBus参数写入成功!---"},
+    {"ChannelRead", BatchKind::ChannelRead, 5, 32, 0xFFFFFFFF, 801ms, &Session::m_bChannelRead, false,
+     "正在读取通道%d参数", "通道%d参数读取成功!", "通道%d参数读取失败\r\n", "---通道参数读取成功!---",
+     "通道参数读取失败......"},
+    {"ChannelWrite", BatchKind::ChannelWrite, 37, 32, 0xFFFFFFFF, 801ms, nullptr, false, "正在写入通道%d参数",
+     "通道%d参数写入成功!", "通道%d参数写入失败\r\n", "---通道参数写入成功!---", "通道参数写入失败......"},
+    {"RelayRead", BatchKind::RelayRead, 69, 8, 0xFF, 8010ms, &Session::m_bRelayRead, true, "正在读取继电器%d参数",
+     "正在读取继电器%d参数", "读取继电器%d参数失败\r\n", "---继电器参数读取成功!---", "继电器参数读取失败......"},
+    {"RelayWrite", BatchKind::RelayWrite, 77, 8, 0xFF, 8010ms, nullptr, false, "正在写入继电器%d参数",
+     "正在写入继电器%d参数", "写入继电器%d参数失败\r\n", "---继电器参数写入成功!---", "继电器参数写入失败......"},
+    {"SlotRead", BatchKind::SlotRead, 85, 32, 0xFFFFFFFF, 8010ms, &Session::m_bModbusRead, true, "正在读取ModBus%d参数",
+     "正在读取ModBus%d参数", "读取ModBus%d参数失败\r\n", "---ModBus参数读取成功!---", "ModBus参数读取失败......"},
+    {"SlotWrite", BatchKind::SlotWrite, 117, 32, 0xFFFFFFFF, 8010ms, nullptr, false, "正在写入ModBus%d参数",
+     "正在写入ModBus%d参数", "写入ModBus%d参数失败\r\n", "---ModBus参数写入成功!---", "ModBus参数写入失败......"},
 };
+
+std::string Numbered(const char* format, int number)
+{
+    std::string text(format);
+    text.replace(text.find("%d"), 2, std::to_string(number));
+    return text;
+}
+
+std::string KindName(const ::testing::TestParamInfo<BatchCase>& info)
+{
+    return info.param.name;
+}
 
 class CompleteBatchTest : public SessionFixture, public ::testing::WithParamInterface<BatchCase>
 {
@@ -59,7 +80,7 @@ TEST_P(CompleteBatchTest, SendsEveryRecordOnceInOrder)
     session->infoLog().set("读取参数...\r\n读取网络参数成功！\r\n");
 
     ASSERT_TRUE(session->armBatch(batch.kind));
-    ASSERT_TRUE(runUntilProgress(batch.summary));
+    ASSERT_TRUE(runUntilProgress(batch.batchSuccess));
 
     EXPECT_EQ(fake->paramCodesSent(), Codes(batch.firstCode, batch.records));
     EXPECT_EQ(session->doneMask(batch.kind).load(), batch.full);
@@ -70,14 +91,68 @@ TEST_P(CompleteBatchTest, SendsEveryRecordOnceInOrder)
     EXPECT_EQ(session->infoLog().text(), ""); // emptied when record 1 was sent
     // Progress after each send, the record's text after each reply, then the summary.
     ASSERT_EQ(view.progress.size(), 2 * batch.records + 1);
-    EXPECT_EQ(view.progress[0], batch.firstProgress);
-    EXPECT_EQ(view.progress[1], batch.firstSuccess);
-    EXPECT_EQ(view.progress.back(), batch.summary);
+    EXPECT_EQ(view.progress[0], Numbered(batch.progress, 1));
+    EXPECT_EQ(view.progress[1], Numbered(batch.recordSuccess, 1));
+    EXPECT_EQ(view.progress[2], Numbered(batch.progress, 2));
+    EXPECT_EQ(view.progress[2 * batch.records - 1], Numbered(batch.recordSuccess, static_cast<int>(batch.records)));
+    EXPECT_EQ(view.progress.back(), batch.batchSuccess);
     EXPECT_TRUE(view.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CompleteBatchTest, ::testing::ValuesIn(kBatches),
-                         [](const auto& tpi) { return std::string(tpi.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, CompleteBatchTest, ::testing::ValuesIn(kBatches), KindName);
+
+// A record that never answers runs its four attempts in a moment: 801 polls of 250 µs for a
+// channel, of 10 × 50 µs for a relay or a slot. The records that answer still have ample time.
+class FailedBatchTest : public SessionFixture, public ::testing::WithParamInterface<BatchCase>
+{
+protected:
+    FailedBatchTest() : SessionFixture(FastPoll(GetParam())) {}
+
+    static std::chrono::microseconds FastPoll(const BatchCase& batch)
+    {
+        return batch.attempt > 801ms ? 50us : 250us; // relays and slots wait ten polls
+    }
+};
+
+TEST_P(FailedBatchTest, RecordFailureLineAndBatchFailureSummary)
+{
+    const BatchCase& batch = GetParam();
+    unit.silence(static_cast<std::uint8_t>(batch.firstCode + 1)); // record 2
+    answerFromUnit();
+    selectUnit();
+    if (batch.readFlag != nullptr) {
+        (*session).*batch.readFlag = 1; // read completely once before
+    }
+
+    ASSERT_TRUE(session->armBatch(batch.kind));
+    ASSERT_TRUE(runUntilProgress(batch.batchFailure));
+
+    EXPECT_EQ(session->infoLog().text(), Numbered(batch.recordFailure, 2));
+    EXPECT_TRUE(view.hasProgress(Numbered(batch.progress, 2)));
+    EXPECT_TRUE(view.hasProgress(Numbered(batch.progress, 3))); // the batch goes on after the failure
+    EXPECT_FALSE(view.hasProgress(batch.batchSuccess));
+    EXPECT_EQ(session->doneMask(batch.kind).load(), batch.full & ~0x2U);
+    if (batch.readFlag != nullptr) {
+        EXPECT_EQ(((*session).*batch.readFlag).load(), batch.readFlagKeptOnFailure ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedBatchTest, ::testing::ValuesIn(kBatches), KindName);
+
+TEST(BatchTiming, AnAttemptLasts801PollIntervalsTenTimesLongerForRelaysAndSlots)
+{
+    EventQueue queue;
+    RecordingView view{queue};
+    const Session product(view, std::make_unique<FakeEndpoint>()); // the product's options
+    SessionOptions fast;
+    fast.pollInterval = 50us;
+    const Session shortened(view, std::make_unique<FakeEndpoint>(), fast);
+    for (const BatchCase& batch : kBatches) {
+        SCOPED_TRACE(batch.name);
+        EXPECT_EQ(product.attemptBudget(batch.kind), batch.attempt);
+        EXPECT_EQ(shortened.attemptBudget(batch.kind), std::chrono::microseconds(batch.attempt) / 20);
+    }
+}
 
 using BatchTest = SessionFixture;
 
@@ -179,6 +254,64 @@ TEST_F(SilentRelayTest, RelayGivenUpAfterFourSendsKeepsReadFlag)
     EXPECT_EQ(session->m_dwRelayReadPending.load(), 0U);
     EXPECT_EQ(session->m_bRelayRead.load(), 1);
     EXPECT_EQ(view.progress.back(), "继电器参数读取失败......");
+}
+
+TEST_F(SilentRelayTest, RetryCountStartsAgainAfterARecordAnswers)
+{
+    unit.silenceFor(kRelayReadBase, 2);                          // relay 1 answers its third send
+    unit.silence(static_cast<std::uint8_t>(kRelayReadBase + 1)); // relay 2 never answers
+    answerFromUnit();
+    selectUnit();
+
+    ASSERT_TRUE(session->armBatch(BatchKind::RelayRead));
+    ASSERT_TRUE(runUntilProgress("继电器参数读取失败......"));
+
+    // Relay 2 has four sends of its own: relay 1's two time-outs do not count against it.
+    EXPECT_EQ(fake->paramCodesSent(), (std::vector<std::uint8_t>{69, 69, 69, 70, 70, 70, 70, 71, 72, 73, 74, 75, 76}));
+    EXPECT_EQ(session->infoLog().text(), "读取继电器2参数失败\r\n");
+    EXPECT_EQ(session->m_dwRelayReadDone.load(), 0xFDU);
+}
+
+// 200 µs polls: the first, unanswered attempt of relay 5 lasts 801 × 10 × 200 µs = 1.6 s, in
+// which the test selects another unit while the batch waits.
+class MidBatchSelectionTest : public SessionFixture
+{
+protected:
+    MidBatchSelectionTest() : SessionFixture(200us) {}
+};
+
+TEST_F(MidBatchSelectionTest, EveryRequestGoesToTheUnitSelectedWhenTheBatchWasArmed)
+{
+    answerFromUnit();
+    selectUnit();
+    const auto relay5 = static_cast<std::uint8_t>(kRelayWriteBase + 4);
+    unit.silence(relay5);
+    ASSERT_TRUE(session->armBatch(BatchKind::RelayWrite));
+    ASSERT_TRUE(runUntilProgress("正在写入继电器5参数"));
+
+    // The user closes the progress box and double-clicks another unit; then relay 5 answers.
+    session->OnDblclkDeviceList("0A0B0C0D0E0F");
+    unit.unsilence(relay5);
+    ASSERT_TRUE(runUntilProgress("---继电器参数写入成功!---"));
+
+    EXPECT_EQ(session->selectedMac(), (MacAddress{0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F}));
+    const std::vector<Bytes> sent = fake->sent();
+    const auto selection = std::find_if(sent.begin(), sent.end(), [](const Bytes& d) { return d[3] == 3; });
+    ASSERT_NE(selection, sent.end());
+    EXPECT_TRUE(std::any_of(selection, sent.end(), [](const Bytes& d) { return ParamCodeOf(d).has_value(); }))
+        << "no record was sent after the selection";
+    std::vector<std::uint8_t> records; // each record once, however often it was sent
+    for (const Bytes& datagram : sent) {
+        const std::optional<std::uint8_t> code = ParamCodeOf(datagram);
+        if (!code) {
+            continue;
+        }
+        EXPECT_TRUE(std::equal(kUnitMac.begin(), kUnitMac.end(), datagram.begin() + 4)) << "record " << int{*code};
+        if (records.empty() || records.back() != *code) {
+            records.push_back(*code);
+        }
+    }
+    EXPECT_EQ(records, Codes(kRelayWriteBase, kRelayCount));
 }
 
 TEST_F(SilentChannelTest, ChannelGivenUpClearsChannelReadFlag)

@@ -24,6 +24,10 @@ std::vector<Bytes> FakeUnit::answer(const Bytes& request)
     if (!code || m_silent.count(*code) != 0) {
         return {};
     }
+    if (auto quiet = m_silentFor.find(*code); quiet != m_silentFor.end() && quiet->second > 0) {
+        --quiet->second;
+        return {};
+    }
     const auto version = m_versions.find(*code);
     return {ParamReplyDatagram(*code, m_records, version == m_versions.end() ? kGoodVersion : version->second)};
 }
@@ -38,6 +42,12 @@ void FakeUnit::unsilence(std::uint8_t code)
 {
     std::lock_guard lock(m_mutex);
     m_silent.erase(code);
+}
+
+void FakeUnit::silenceFor(std::uint8_t code, int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_silentFor[code] = count;
 }
 
 void FakeUnit::answerWithVersion(std::uint8_t code, std::uint16_t version)

@@ -33,6 +33,8 @@ public:
 
     void silence(std::uint8_t code);
     void unsilence(std::uint8_t code);
+    // The next count requests of the code go unanswered; the one after them is answered.
+    void silenceFor(std::uint8_t code, int count);
     void answerWithVersion(std::uint8_t code, std::uint16_t version);
     ParamRecords records() const;
     void setRecords(const ParamRecords& records);
@@ -41,6 +43,7 @@ private:
     mutable std::mutex m_mutex;
     ParamRecords m_records;
     std::set<std::uint8_t> m_silent;
+    std::map<std::uint8_t, int> m_silentFor;
     std::map<std::uint8_t, std::uint16_t> m_versions;
 };
 
