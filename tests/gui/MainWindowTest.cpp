@@ -4,6 +4,7 @@
 #include "GuiFixture.h"
 
 #include "app/AboutDlg.h"
+#include "app/ConfigApp.h"
 #include "pages/BaseParamPage.h"
 #include "pages/GprsParamPage.h"
 #include "res/Resources.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +124,25 @@ TEST_F(GuiTest, EditsAreNamedByTheirLabels)
     }
     EXPECT_TRUE(buddyFound);
     EXPECT_EQ(net().button(Net::IDC_WRITE_MAC)->text(), "写MAC");
+}
+
+TEST(QtTranslations, StandardButtonsAndMenusReadChineseWhateverTheLocale)
+{
+    // The translations are chosen by name, not by the user's locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(CConfigApp::LoadQtTranslations(*QCoreApplication::instance()));
+    QLocale::setDefault(before);
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("x"), QMessageBox::Ok);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << action->text();
+    }
+    EXPECT_TRUE(texts.filter(QStringLiteral("复制")).size() == 1) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(GuiTest, SearchListsEveryReplyNewestOnTop)
