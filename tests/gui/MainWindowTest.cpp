@@ -9,6 +9,7 @@
 #include "pages/GprsParamPage.h"
 #include "res/Resources.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,6 +125,20 @@ TEST_F(GuiTest, EditsAreNamedByTheirLabels)
     }
     EXPECT_TRUE(buddyFound);
     EXPECT_EQ(net().button(Net::IDC_WRITE_MAC)->text(), "写MAC");
+}
+
+TEST_F(GuiTest, ScreenReadersNameTheAddressEditsAndSeeADialog)
+{
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dlg.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), "RV-7640-MQD-250 主机配置软件 V3.0");
+    for (const auto& [id, name] :
+         {std::pair{CConfigDlg::IDC_LOCAL_ADDRESS, "电脑网卡IP地址"}, std::pair{CConfigDlg::IDC_PORT, "UDP端口"}}) {
+        QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(dlg->control(id));
+        ASSERT_NE(edit, nullptr) << id;
+        EXPECT_EQ(edit->text(QAccessible::Name), QString::fromUtf8(name)) << id;
+    }
 }
 
 TEST(QtTranslations, StandardButtonsAndMenusReadChineseWhateverTheLocale)
