@@ -7,10 +7,16 @@
 
 namespace rv::res {
 
+std::span<const DialogTemplate* const> AllDialogTemplates()
+{
+    static const DialogTemplate* const kAll[] = {&kAboutDialog, &kMainDialog,     &kNetPage,    &kBasePage,  &kGprsPage,
+                                                 &kChannelPage, &kProgressDialog, &kModbusPage, &kRelayPage, &kLedPage};
+    return kAll;
+}
+
 const DialogTemplate* FindDialogTemplate(int id)
 {
-    for (const DialogTemplate* t : {&kAboutDialog, &kMainDialog, &kNetPage, &kBasePage, &kGprsPage, &kChannelPage,
-                                    &kProgressDialog, &kModbusPage, &kRelayPage, &kLedPage}) {
+    for (const DialogTemplate* t : AllDialogTemplates()) {
         if (t->id == id) {
             return t;
         }

@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <span>
+
 namespace rv::res {
 
 enum DialogId : int
@@ -36,6 +38,8 @@ extern const DialogTemplate kModbusPage;     // 153
 extern const DialogTemplate kRelayPage;      // 154
 extern const DialogTemplate kLedPage;        // 156
 
+// Every dialog template of the tool, in the order of their ids.
+std::span<const DialogTemplate* const> AllDialogTemplates();
 // The template of a dialog id; nullptr for an id the tool does not have.
 const DialogTemplate* FindDialogTemplate(int id);
 

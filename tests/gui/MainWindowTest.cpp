@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -125,6 +126,18 @@ TEST_F(GuiTest, EditsAreNamedByTheirLabels)
     }
     EXPECT_TRUE(buddyFound);
     EXPECT_EQ(net().button(Net::IDC_WRITE_MAC)->text(), "写MAC");
+}
+
+TEST_F(GuiTest, WindowIsTheSizeItsTemplateMeans)
+{
+    // 641 × 373 units; at 9 pt both base units are 1.5 pixels on a 96 DPI screen.
+    if (QGuiApplication::primaryScreen()->logicalDotsPerInchY() != 96) {
+        GTEST_SKIP() << "the figures are for a 96 DPI screen";
+    }
+    const res::DialogUnits units(res::DialogFont(9));
+    EXPECT_EQ(units.baseX(), 6);
+    EXPECT_EQ(units.baseY(), 12);
+    EXPECT_EQ(dlg->size(), QSize(962, 560));
 }
 
 TEST_F(GuiTest, ScreenReadersNameTheAddressEditsAndSeeADialog)
