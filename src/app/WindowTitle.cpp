@@ -24,17 +24,22 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name)
     std::free(reply);
     return atom;
 }
+
+xcb_connection_t* X11Connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
 } // namespace
 #endif
 
 void ClearWindowSystemTitle(QWidget& window)
 {
 #if RV_HAVE_XCB
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || !window.isWindow()) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
         return;
     }
-    xcb_connection_t* connection = x11->connection();
     // Window managers show _NET_WM_NAME; WM_NAME, the older title, Qt already leaves empty.
     const xcb_atom_t name = InternAtom(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8 = InternAtom(connection, "UTF8_STRING");
@@ -47,6 +52,29 @@ void ClearWindowSystemTitle(QWidget& window)
 #else
     (void)window;
 #endif
+}
+
+std::optional<std::string> WindowSystemTitle(const QWidget& window)
+{
+    std::optional<std::string> title;
+#if RV_HAVE_XCB
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || !window.isWindow()) {
+        return title;
+    }
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
+                         InternAtom(connection, "_NET_WM_NAME"), InternAtom(connection, "UTF8_STRING"), 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply != nullptr && reply->type != XCB_ATOM_NONE) {
+        title = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                            static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    }
+    std::free(reply);
+#else
+    (void)window;
+#endif
+    return title;
 }
 
 } // namespace rv

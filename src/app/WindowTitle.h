@@ -7,9 +7,16 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 namespace rv {
 
 // Empties the window system's title of a shown window; does nothing on other platforms.
 void ClearWindowSystemTitle(QWidget& window);
+
+// The title the X server holds for a shown window (_NET_WM_NAME, which window managers show);
+// nullopt on other platforms or when the window has none.
+std::optional<std::string> WindowSystemTitle(const QWidget& window);
 
 } // namespace rv
