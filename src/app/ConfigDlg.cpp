@@ -12,6 +12,7 @@
 #include "pages/RelayParamPage.h"
 #include "res/Resources.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -31,6 +32,18 @@ const char* const CConfigDlg::kHelpText = "  本软件适用于：RV-7640-MQD-25
                                           "2、请确定当前PC只使用一个网卡\r\n"
                                           "3、请按照 搜索->双击选中并读取->配置参数 的步骤来操作\r\n";
 
+namespace {
+// Assistive technology sees a bare top-level widget as a "filler"; the main window is the tool's
+// dialog, and says so. (Only its role changes: Enter and Esc still end nothing, see keyPressEvent.)
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CConfigDlg::staticMetaObject.className()) && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+} // namespace
+
 std::array<int, 4> CConfigDlg::DeviceListColumnWidths(int clientWidth)
 {
     const int wide = (3 * clientWidth) / 11;
@@ -41,8 +54,17 @@ CConfigDlg::CConfigDlg(std::unique_ptr<Endpoint> endpoint, SessionOptions option
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(MainWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     m_session = std::make_unique<Session>(*this, std::move(endpoint), options);
     m_controls = res::BuildDialog(*this, res::kMainDialog);
+    // The two edits of "电脑网卡IP" have no label of their own: their names tell a screen reader
+    // what they show.
+    m_controls.control(IDC_LOCAL_ADDRESS)->setAccessibleName(QStringLiteral("电脑网卡IP地址"));
+    m_controls.control(IDC_PORT)->setAccessibleName(QStringLiteral("UDP端口"));
     setFixedSize(size());
     setWindowIcon(res::AppIcon());
     m_tab = m_controls.get<res::TabControl>(IDC_TAB);

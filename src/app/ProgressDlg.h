@@ -22,6 +22,9 @@ public:
 
     QLabel* progressText() const { return m_text; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* m_text = nullptr;
 };

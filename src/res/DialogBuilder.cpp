@@ -5,13 +5,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionTabWidgetFrame>
@@ -27,7 +31,7 @@ DialogUnits::DialogUnits(const QFont& font)
     const QFontMetrics fm(font);
     const int letters = fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     m_baseX = (letters / 26 + 1) / 2;
-    m_baseY = fm.height();
+    m_baseY = QFontInfo(font).pixelSize();
 }
 
 QRect DialogUnits::rect(int ux, int uy, int uw, int uh) const
@@ -38,11 +42,33 @@ QRect DialogUnits::rect(int ux, int uy, int uw, int uh) const
 // ---- TabControl ----
 
 namespace {
-// The tab row's padding, narrower than the platform style's, as the templates assume: the seven
-// page names then fit the width the main window gives them.
-class CompactTabStyle : public QProxyStyle
+// The platform's style, changed where the templates assume the look of the dialogs they were drawn
+// for:
+// - the tab row's padding is narrower, so the seven page names fit the width the main window gives
+//   them;
+// - a group box's frame is a plain line that runs through the middle of its title, with a gap for
+//   the title, instead of starting below it: the first row of controls, a few units under the
+//   title, then lies inside the frame instead of on its top line.
+class TemplateStyle : public QProxyStyle
 {
 public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_FrameGroupBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // The line in the colour of the other frames; the platform's frame would start a line of
+        // text lower than the rectangle it is given.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(option->palette.color(QPalette::Window).darker(140));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_TabBarTabHSpace) {
@@ -50,7 +76,50 @@ public:
         }
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control == CC_GroupBox && sub == SC_GroupBoxFrame) {
+            const QRect title = QProxyStyle::subControlRect(control, option, SC_GroupBoxLabel, widget);
+            if (!title.isEmpty()) {
+                r.setTop(title.center().y());
+            }
+        }
+        return r;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control != CC_GroupBox || group == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionGroupBox frame(*group);
+        frame.subControls &= SC_GroupBoxFrame;
+        QStyleOptionGroupBox title(*group);
+        title.subControls &= ~SubControls(SC_GroupBoxFrame);
+        const QRect titleRect = subControlRect(control, option, SC_GroupBoxLabel, widget);
+        painter->save();
+        painter->setClipRegion(QRegion(option->rect).subtracted(titleRect.adjusted(-2, 0, 2, 0)));
+        QProxyStyle::drawComplexControl(control, &frame, painter, widget);
+        painter->restore();
+        QProxyStyle::drawComplexControl(control, &title, painter, widget);
+    }
 };
+
+QStyle* TemplateStyleInstance()
+{
+    static QPointer<TemplateStyle> style;
+    if (style == nullptr) {
+        style = new TemplateStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 } // namespace
 
 TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabBar(new QTabBar(this))
@@ -59,9 +128,7 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabBar(new QTabBar(
     m_tabBar->setExpanding(false);
     m_tabBar->setElideMode(Qt::ElideNone);
     m_tabBar->setUsesScrollButtons(false);
-    auto* style = new CompactTabStyle;
-    style->setParent(m_tabBar);
-    m_tabBar->setStyle(style);
+    m_tabBar->setStyle(TemplateStyleInstance());
 }
 
 QRect TabControl::clientRect() const
@@ -119,6 +186,26 @@ QWidget* ControlMap::control(int id) const
 
 namespace {
 
+// How far the character cell (the font's pixel size) lies below the top of the font's line.
+int CellInset(const QFontMetrics& fm, const QFont& font)
+{
+    return std::max(0, (fm.height() - QFontInfo(font).pixelSize()) / 2);
+}
+
+// A single-line edit gives its text the width the template meant: inside the one-pixel frame a
+// pixel of air, the text, and the cursor. On its own a QLineEdit keeps two pixels on each side and
+// room for the widest overhang of any glyph of the font (2 px left and 5 px right for ours), so a
+// field sized for its text ("02-3C-7A-00-00-00" in the MAC field) would scroll, and its first digit
+// would be cut off. The negative margins give that room back; a text longer than the field still
+// scrolls.
+void FitTextToField(QLineEdit& edit)
+{
+    const QFontMetrics fm = edit.fontMetrics();
+    const int left = std::max(0, -fm.minLeftBearing());
+    const int right = std::max(0, -fm.minRightBearing());
+    edit.setTextMargins(-(1 + left), 0, -(1 + right), 0);
+}
+
 QWidget* Create(const Control& c, QWidget& host, const DialogUnits& du, bool inDialogBox)
 {
     const QString text = QString::fromUtf8(c.text);
@@ -127,13 +214,27 @@ QWidget* Create(const Control& c, QWidget& host, const DialogUnits& du, bool inD
     switch (c.kind) {
     case Kind::GroupBox: {
         w = new QGroupBox(text, &host);
+        w->setStyle(TemplateStyleInstance());
         break;
     }
     case Kind::Label: {
         auto* label = new QLabel(text, &host);
+        const QFontMetrics fm = label->fontMetrics();
         if (c.w == 0) {
-            r.setWidth(label->fontMetrics().horizontalAdvance(text) + 1);
+            r.setWidth(fm.horizontalAdvance(text));
         }
+        // A template row of 8 units is one character cell, as tall as the font's pixel size. This
+        // font's line is taller than the cell by a few pixels above and below, and its glyphs
+        // reach into them: the label takes the whole line, centred on the cell, so its characters
+        // sit where the template puts them (level with the text of an edit beside it) and show
+        // whole. Likewise a glyph that reaches a pixel beyond its advance ("秒" to the left) gets
+        // that pixel; the text itself stays where the template starts it.
+        const int inset = CellInset(fm, host.font());
+        const QRect ink = fm.tightBoundingRect(text);
+        const int overhangLeft = std::max(0, -ink.left());
+        const int overhangRight = std::max(0, ink.left() + ink.width() - r.width());
+        r.adjust(-overhangLeft, -inset, overhangRight, inset);
+        label->setContentsMargins(overhangLeft, 0, 0, 0);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         w = label;
         break;
@@ -147,6 +248,7 @@ QWidget* Create(const Control& c, QWidget& host, const DialogUnits& du, bool inD
         } else {
             auto* e = new QLineEdit(&host);
             e->setReadOnly(c.flags & Flag::ReadOnly);
+            FitTextToField(*e);
             w = e;
         }
         break;

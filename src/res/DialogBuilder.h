@@ -15,9 +15,15 @@
 
 namespace rv::res {
 
-// Dialog units of a font, as the platform's dialogs compute them: the average width of the 52
-// Latin letters (rounded as (width / 26 + 1) / 2) and the character height. A horizontal unit is
-// a quarter of the first, a vertical unit an eighth of the second.
+// Dialog units of a font. A horizontal unit is a quarter of the average character width, a
+// vertical unit an eighth of the character height, both in pixels:
+// - the average character width is that of the 52 Latin letters, rounded as (width / 26 + 1) / 2;
+// - the character height is the font's pixel size, point size × the screen's logical DPI / 72.
+//   That is the height of the templates' font ("宋体", whose ascent and descent make exactly one
+//   em). Our font's line is taller (12 + 4 = 16 px at 9 pt and 96 DPI) and would stretch every
+//   dialog by a third.
+// At 9 pt and 96 DPI both come to 6 and 12 pixels, 1.5 pixels a unit; at 120 DPI the font has 15
+// pixels and the dialogs grow with it.
 class DialogUnits
 {
 public:

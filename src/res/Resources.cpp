@@ -7,6 +7,13 @@
 
 namespace rv::res {
 
+std::span<const DialogTemplate* const> AllDialogTemplates()
+{
+    static const DialogTemplate* const kAll[] = {&kAboutDialog, &kMainDialog,     &kNetPage,    &kBasePage,  &kGprsPage,
+                                                 &kChannelPage, &kProgressDialog, &kModbusPage, &kRelayPage, &kLedPage};
+    return kAll;
+}
+
 QFont DialogFont(int pointSize)
 {
     QFont font(QString::fromUtf8(kDialogFontFamily), pointSize);

@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <span>
+
 namespace rv::res {
 
 enum DialogId : int
@@ -35,6 +37,9 @@ extern const DialogTemplate kProgressDialog; // 152
 extern const DialogTemplate kModbusPage;     // 153
 extern const DialogTemplate kRelayPage;      // 154
 extern const DialogTemplate kLedPage;        // 156
+
+// Every dialog template of the tool, in the order of their ids.
+std::span<const DialogTemplate* const> AllDialogTemplates();
 
 // String 101: the About entry of the main window's menu.
 inline constexpr const char* IDS_ABOUTBOX = "关于 RV-7640-MQD-250(&A)...";

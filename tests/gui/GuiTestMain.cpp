@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The GUI tests run headless: without a display they use Qt's offscreen platform. CTest's test
 // discovery runs this binary at build time, where there is no display either.
-#include "res/Resources.h"
+#include "app/ConfigApp.h"
 
 #include <QApplication>
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    QApplication::setFont(rv::res::DialogFont(9));
+    rv::CConfigApp::PrepareGui(); // as the tool starts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,15 +4,19 @@
 #include "GuiFixture.h"
 
 #include "app/AboutDlg.h"
+#include "app/ConfigApp.h"
 #include "pages/BaseParamPage.h"
 #include "pages/GprsParamPage.h"
 #include "res/Resources.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -122,6 +126,51 @@ TEST_F(GuiTest, EditsAreNamedByTheirLabels)
     }
     EXPECT_TRUE(buddyFound);
     EXPECT_EQ(net().button(Net::IDC_WRITE_MAC)->text(), "写MAC");
+}
+
+TEST_F(GuiTest, WindowIsTheSizeItsTemplateMeans)
+{
+    // 641 × 373 units; at 9 pt both base units are 1.5 pixels on a 96 DPI screen.
+    if (QGuiApplication::primaryScreen()->logicalDotsPerInchY() != 96) {
+        GTEST_SKIP() << "the figures are for a 96 DPI screen";
+    }
+    const res::DialogUnits units(res::DialogFont(9));
+    EXPECT_EQ(units.baseX(), 6);
+    EXPECT_EQ(units.baseY(), 12);
+    EXPECT_EQ(dlg->size(), QSize(962, 560));
+}
+
+TEST_F(GuiTest, ScreenReadersNameTheAddressEditsAndSeeADialog)
+{
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dlg.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), "RV-7640-MQD-250 主机配置软件 V3.0");
+    for (const auto& [id, name] :
+         {std::pair{CConfigDlg::IDC_LOCAL_ADDRESS, "电脑网卡IP地址"}, std::pair{CConfigDlg::IDC_PORT, "UDP端口"}}) {
+        QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(dlg->control(id));
+        ASSERT_NE(edit, nullptr) << id;
+        EXPECT_EQ(edit->text(QAccessible::Name), QString::fromUtf8(name)) << id;
+    }
+}
+
+TEST(QtTranslations, StandardButtonsAndMenusReadChineseWhateverTheLocale)
+{
+    // The translations are chosen by name, not by the user's locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(CConfigApp::LoadQtTranslations(*QCoreApplication::instance()));
+    QLocale::setDefault(before);
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("x"), QMessageBox::Ok);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << action->text();
+    }
+    EXPECT_TRUE(texts.filter(QStringLiteral("复制")).size() == 1) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(GuiTest, SearchListsEveryReplyNewestOnTop)

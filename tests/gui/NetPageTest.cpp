@@ -138,6 +138,33 @@ TEST_F(NetPageTest, DhcpDisablesTheAddressesButStillSendsThem)
     EXPECT_EQ(write()[0], 0x80); // no selection counts as static
 }
 
+TEST_F(NetPageTest, ReceivedModeAndConnectionCountOutsideTheListsAreShownAndSentBack)
+{
+    // Mode byte 0x00: DHCP, the three address fields disabled. A connection count of 9 has no item
+    // in 1046: no selection, and a write sends 0xFF (the low byte of −1).
+    Bytes payload(NetRecord::kSize, 0);
+    payload[19] = 9;
+    deliver(sim::BuildHostReply(3, kMac, payload));
+    EXPECT_EQ(netCombo(Net::IDC_IP_MODE)->currentText(), "DHCP/autoIP");
+    for (int id : {Net::IDC_STATIC_IP, Net::IDC_SUBNET_MASK, Net::IDC_GATEWAY}) {
+        EXPECT_FALSE(netEdit(id)->isEnabled()) << id;
+    }
+    EXPECT_EQ(netCombo(Net::IDC_MAX_CONNECTIONS)->currentIndex(), -1);
+    EXPECT_EQ(netCombo(Net::IDC_MAX_CONNECTIONS)->currentText(), "");
+    const Bytes r = write();
+    EXPECT_EQ(r[0], 0x00);
+    EXPECT_EQ(r[19], 0xFF);
+
+    // A static unit afterwards enables them again, and a count in the list is selected.
+    payload[0] = 0x80;
+    payload[19] = 8;
+    deliver(sim::BuildHostReply(3, kMac, payload));
+    for (int id : {Net::IDC_STATIC_IP, Net::IDC_SUBNET_MASK, Net::IDC_GATEWAY}) {
+        EXPECT_TRUE(netEdit(id)->isEnabled()) << id;
+    }
+    EXPECT_EQ(write()[19], 8);
+}
+
 TEST_F(NetPageTest, PortsAreTakenLenientlyModulo65536)
 {
     struct Case
