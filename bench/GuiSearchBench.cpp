@@ -160,13 +160,14 @@ struct Round
     int rows = 0;
     int distinct = 0;
     int logLines = 0;
-    bool complete = false;   // every unit listed and logged
-    bool editWhole = false;  // the edit shows exactly the InfoLog (CR LF as LF)
-    double lastRowMs = 0;    // from the press to the last row inserted
-    double lastLogMs = 0;    // from the press to the last change of the edit
-    double guiCpuMs = 0;     // the GUI thread, from the press to completion (or to the end)
-    double processCpuMs = 0; // all threads, likewise
-    double longestGapMs = 0; // between two firings of the 1 ms timer
+    bool complete = false;      // every unit listed and logged
+    bool editWhole = false;     // the edit shows exactly the InfoLog (CR LF as LF)
+    double lastRowMs = 0;       // from the press to the last row inserted
+    double lastLogMs = 0;       // from the press to the last change of the edit
+    double guiCpuMs = 0;        // the GUI thread, from the press to completion (or to the end)
+    double processCpuMs = 0;    // all threads, likewise
+    double longestGapMs = 0;    // between two firings of the 1 ms timer
+    double longestGapCpuMs = 0; // of which the GUI thread was running (the rest it waited for a core)
     int gapsOver50 = 0;
     long long received = 0;     // InDatagrams in the PC's namespace
     long long rcvbufErrors = 0; // the PC's receive buffers were full
@@ -204,6 +205,7 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     Clock::time_point t0;
     Clock::time_point lastChange;
     Clock::time_point lastTick;
+    double lastTickCpu = 0;
     Clock::time_point lastRow;
     Clock::time_point lastLog;
     double gui0 = 0;
@@ -237,10 +239,15 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     watchdog.setInterval(1);
     QObject::connect(&watchdog, &QTimer::timeout, &guard, [&] {
         const auto now = Clock::now();
+        const double cpu = threadCpuMs();
         const double gap = ms(now - lastTick);
-        r.longestGapMs = std::max(r.longestGapMs, gap);
+        if (gap > r.longestGapMs) {
+            r.longestGapMs = gap;
+            r.longestGapCpuMs = cpu - lastTickCpu;
+        }
         r.gapsOver50 += gap > 50.0 ? 1 : 0;
         lastTick = now;
+        lastTickCpu = cpu;
         if (now - lastChange > kQuiet || now - t0 > cap) {
             finish();
         }
@@ -248,7 +255,7 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
 
     auto* search = dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"));
     t0 = lastChange = lastTick = lastRow = lastLog = Clock::now();
-    gui0 = threadCpuMs();
+    gui0 = lastTickCpu = threadCpuMs();
     process0 = processCpuMs();
     watchdog.start();
     search->click();
@@ -333,9 +340,10 @@ bool benchUnits(const Settings& s, int units)
             std::printf("round %d: rows %d, distinct %d, lost %d, log lines %d, %s, edit shows the whole log: %s\n",
                         round, r.rows, r.distinct, units - r.distinct, r.logLines,
                         r.complete ? "complete" : "INCOMPLETE", r.editWhole ? "yes" : "NO");
-            std::printf("  last row after %.1f ms, last log line after %.1f ms; GUI thread CPU %.1f ms, process CPU "
-                        "%.1f ms; longest event-loop gap %.1f ms (%d over 50 ms)\n",
-                        r.lastRowMs, r.lastLogMs, r.guiCpuMs, r.processCpuMs, r.longestGapMs, r.gapsOver50);
+            std::printf(
+                "  last row after %.1f ms, last log line after %.1f ms; GUI thread CPU %.1f ms, process CPU "
+                "%.1f ms; longest event-loop gap %.1f ms (GUI thread running %.1f ms of it; %d gaps over 50 ms)\n",
+                r.lastRowMs, r.lastLogMs, r.guiCpuMs, r.processCpuMs, r.longestGapMs, r.longestGapCpuMs, r.gapsOver50);
             std::printf("  UDP: simulator sent %lld (send-buffer errors %lld), PC received %lld (receive-buffer "
                         "errors %lld), machine backlog drops %lld\n",
                         r.unitsSent, r.sndbufErrors, r.received, r.rcvbufErrors, r.backlogDrops);
