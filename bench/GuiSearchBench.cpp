@@ -168,6 +168,7 @@ struct Round
     double processCpuMs = 0;    // all threads, likewise
     double longestGapMs = 0;    // between two firings of the 1 ms timer
     double longestGapCpuMs = 0; // of which the GUI thread was running (the rest it waited for a core)
+    double longestGapEndMs = 0; // from the press to the end of that gap
     int gapsOver50 = 0;
     long long received = 0;     // InDatagrams in the PC's namespace
     long long rcvbufErrors = 0; // the PC's receive buffers were full
@@ -244,6 +245,7 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
         if (gap > r.longestGapMs) {
             r.longestGapMs = gap;
             r.longestGapCpuMs = cpu - lastTickCpu;
+            r.longestGapEndMs = ms(now - t0);
         }
         r.gapsOver50 += gap > 50.0 ? 1 : 0;
         lastTick = now;
@@ -340,10 +342,12 @@ bool benchUnits(const Settings& s, int units)
             std::printf("round %d: rows %d, distinct %d, lost %d, log lines %d, %s, edit shows the whole log: %s\n",
                         round, r.rows, r.distinct, units - r.distinct, r.logLines,
                         r.complete ? "complete" : "INCOMPLETE", r.editWhole ? "yes" : "NO");
-            std::printf(
-                "  last row after %.1f ms, last log line after %.1f ms; GUI thread CPU %.1f ms, process CPU "
-                "%.1f ms; longest event-loop gap %.1f ms (GUI thread running %.1f ms of it; %d gaps over 50 ms)\n",
-                r.lastRowMs, r.lastLogMs, r.guiCpuMs, r.processCpuMs, r.longestGapMs, r.longestGapCpuMs, r.gapsOver50);
+            std::printf("  last row after %.1f ms, last log line after %.1f ms; GUI thread CPU %.1f ms, process CPU "
+                        "%.1f ms; longest event-loop gap %.1f ms, ending %.1f ms after the press (GUI thread running "
+                        "%.1f ms of "
+                        "it; %d gaps over 50 ms)\n",
+                        r.lastRowMs, r.lastLogMs, r.guiCpuMs, r.processCpuMs, r.longestGapMs, r.longestGapEndMs,
+                        r.longestGapCpuMs, r.gapsOver50);
             std::printf("  UDP: simulator sent %lld (send-buffer errors %lld), PC received %lld (receive-buffer "
                         "errors %lld), machine backlog drops %lld\n",
                         r.unitsSent, r.sndbufErrors, r.received, r.rcvbufErrors, r.backlogDrops);
