@@ -19,6 +19,7 @@
 //
 // Prints figures only; it judges nothing. Needs root for the namespaces.
 
+#include "BenchFigures.h"
 #include "app/ConfigDlg.h"
 #include "net/UdpEndpoint.h"
 #include "pages/MessageBoxSeam.h"
@@ -27,14 +28,12 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QSet>
 #include <QTextDocument>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -53,6 +52,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using rv::bench::ms;
+using rv::bench::processCpuSeconds;
+using rv::bench::Stats;
+using rv::bench::statsOf;
 using rv::test::NetnsLab;
 using rv::test::NetnsProcess;
 using rv::test::NetnsScope;
@@ -69,24 +72,11 @@ struct Settings
     std::string replyTo = "sender";
 };
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 double threadCpuMs()
 {
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double processCpuMs()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto millis = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
-    return millis(usage.ru_utime) + millis(usage.ru_stime);
 }
 
 // The "Udp:" counters of /proc/net/snmp by name.
@@ -177,17 +167,6 @@ struct Round
     long long backlogDrops = 0; // the whole machine
 };
 
-struct Stats
-{
-    double min = 0, median = 0, max = 0;
-};
-
-Stats statsOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? Stats{} : Stats{v.front(), v[v.size() / 2], v.back()};
-}
-
 // Presses "搜索" and measures until every unit is listed and logged, or nothing has changed for
 // kQuiet, or the cap has passed.
 Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, std::chrono::seconds cap)
@@ -216,7 +195,7 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
         if (!done) {
             done = true;
             r.guiCpuMs = threadCpuMs() - gui0;
-            r.processCpuMs = processCpuMs() - process0;
+            r.processCpuMs = processCpuSeconds() * 1e3 - process0;
         }
         loop.quit();
     };
@@ -258,7 +237,7 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     auto* search = dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"));
     t0 = lastChange = lastTick = lastRow = lastLog = Clock::now();
     gui0 = lastTickCpu = threadCpuMs();
-    process0 = processCpuMs();
+    process0 = processCpuSeconds() * 1e3;
     watchdog.start();
     search->click();
     if (!done) {
