@@ -9,6 +9,7 @@
 // Prints figures only; it judges nothing. Needs root for the namespaces; without them the read
 // and search figures are skipped with a message and the idle figure is taken on loopback.
 
+#include "BenchFigures.h"
 #include "net/EventQueue.h"
 #include "net/Session.h"
 #include "net/UdpEndpoint.h"
@@ -16,8 +17,6 @@
 #include "sim/SimUnit.h"
 #include "support/Netns.h"
 #include "support/RecordingView.h"
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +32,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using rv::bench::ms;
+using rv::bench::processCpuSeconds;
+using rv::bench::Stats;
+using rv::bench::statsOf;
 using rv::test::NetnsLab;
 using rv::test::NetnsProcess;
 using rv::test::NetnsScope;
@@ -47,30 +50,6 @@ struct Settings
     int units = 1000;
     int idleSeconds = 30;
 };
-
-double cpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Stats
-{
-    double min = 0, median = 0, max = 0;
-};
-
-Stats statsOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? Stats{} : Stats{v.front(), v[v.size() / 2], v.back()};
-}
 
 // One PC namespace and one unit namespace running rvunit-sim with the given options, and the
 // session with the real endpoint on this thread, inside the PC's namespace.
@@ -166,14 +145,14 @@ bool benchFullRead(const Settings& s)
         const auto progressShown = [&](const char* text) { return [&b, text] { return b.view.hasProgress(text); }; };
 
         const auto t0 = Clock::now();
-        const double c0 = cpuSeconds();
+        const double c0 = processCpuSeconds();
         bool ok = session.readBase() && b.runUntil([&] { return session.m_bBaseRead != 0; });
         ok = ok && session.readGprs() && b.runUntil([&] { return session.m_bGprsRead != 0; });
         ok = ok && session.readLed() && b.runUntil([&] { return session.m_bLedRead != 0; });
         ok = ok && session.armBatch(rv::BatchKind::ChannelRead) && b.runUntil(progressShown("---通道参数读取成功!---"));
         ok = ok && session.armBatch(rv::BatchKind::RelayRead) && b.runUntil(progressShown("---继电器参数读取成功!---"));
         ok = ok && session.armBatch(rv::BatchKind::SlotRead) && b.runUntil(progressShown("---ModBus参数读取成功!---"));
-        const double c1 = cpuSeconds();
+        const double c1 = processCpuSeconds();
         const auto t1 = Clock::now();
         if (!ok) {
             std::printf("round %d: a set was not read completely\n", round + 1);
@@ -274,9 +253,9 @@ bool benchIdle(const Settings& s)
     }
 
     const auto t0 = Clock::now();
-    const double c0 = cpuSeconds();
+    const double c0 = processCpuSeconds();
     queue->runFor(std::chrono::seconds(s.idleSeconds));
-    const double c1 = cpuSeconds();
+    const double c1 = processCpuSeconds();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("CPU time             %.3f ms in %.1f s = %.4f %% of one core (goal < 0.1 %%)\n", (c1 - c0) * 1000.0,
                 wall, (c1 - c0) / wall * 100.0);

@@ -20,8 +20,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextDocument>
+
+#include <chrono>
+#include <utility>
 
 namespace rv {
+
+namespace {
+
+// The longest a slice of posted calls runs before the event loop gets its turn again.
+constexpr std::chrono::milliseconds kSliceTime{5};
+
+} // namespace
 
 const char* const CConfigDlg::kHelpText = "  本软件适用于：RV-7640-MQD-250产品的参数配置。\r\n"
                                           "单击\"搜索\"按钮搜索设备，设备出现在设备列表后，双击设备更新信息到右边信息框"
@@ -83,6 +94,7 @@ CConfigDlg::~CConfigDlg()
 {
     // The session's threads post to this window: stop them while it is whole.
     m_session.reset();
+    qDeleteAll(m_pendingRows);
 }
 
 void CConfigDlg::OnInitDialog()
@@ -192,19 +204,83 @@ void CConfigDlg::OnAbout()
 
 void CConfigDlg::post(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_postedMutex);
+        m_posted.push_back(std::move(fn));
+    }
+    schedulePosted();
+}
+
+void CConfigDlg::schedulePosted()
+{
+    {
+        std::lock_guard lock(m_postedMutex);
+        if (m_runPostedQueued || m_posted.empty()) {
+            return;
+        }
+        m_runPostedQueued = true;
+    }
+    QMetaObject::invokeMethod(this, &CConfigDlg::runPosted, Qt::QueuedConnection);
+}
+
+void CConfigDlg::runPosted()
+{
+    // A search answered by thousands of units posts a datagram per reply, all within a few
+    // milliseconds. One slice runs the waiting calls in order until none is left or kSliceTime
+    // has passed, then shows the rows and the InfoLog they left once, and leaves the rest to the
+    // next turn of the event loop, so that input and painting get theirs in between. Calls posted
+    // meanwhile queue another slice at once, so that the nested loop of a message box opened by
+    // a call keeps dispatching replies.
+    {
+        std::lock_guard lock(m_postedMutex);
+        m_runPostedQueued = false;
+    }
+    const auto sliceEnd = std::chrono::steady_clock::now() + kSliceTime;
+    ++m_slices;
+    for (;;) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(m_postedMutex);
+            if (m_posted.empty() || std::chrono::steady_clock::now() >= sliceEnd) {
+                break;
+            }
+            fn = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
+        fn();
+    }
+    --m_slices;
+    showPending();
+    schedulePosted();
+}
+
+void CConfigDlg::showPending()
+{
+    if (!m_pendingRows.empty()) {
+        // Newest on top: the last to arrive goes first.
+        const QList<QTreeWidgetItem*> rows(m_pendingRows.rbegin(), m_pendingRows.rend());
+        m_pendingRows.clear();
+        m_list->insertTopLevelItems(0, rows);
+    }
+    if (const InfoLog* log = std::exchange(m_pendingLog, nullptr)) {
+        showInfoLog(*log);
+    }
 }
 
 void CConfigDlg::addDeviceRow(const DeviceRecord& device)
 {
-    auto* row =
+    m_pendingRows.push_back(
         new QTreeWidgetItem({QString::fromStdString(device.ipText()), QString::fromStdString(device.name),
-                             QString::fromStdString(device.macText()), QString::fromStdString(device.firmwareText())});
-    m_list->insertTopLevelItem(0, row);
+                             QString::fromStdString(device.macText()), QString::fromStdString(device.firmwareText())}));
+    if (m_slices == 0) {
+        showPending();
+    }
 }
 
 void CConfigDlg::clearDeviceRows()
 {
+    qDeleteAll(m_pendingRows);
+    m_pendingRows.clear();
     m_list->clear();
 }
 
@@ -248,18 +324,56 @@ void CConfigDlg::showLedRecord(const LedRecord& record)
     m_ledPage->ShowRecord(record);
 }
 
-void CConfigDlg::refresh(const std::string& infoLog)
+void CConfigDlg::refresh(const InfoLog& infoLog)
 {
+    m_pendingLog = &infoLog;
+    if (m_slices == 0) {
+        showPending();
+    }
+}
+
+void CConfigDlg::showInfoLog(const InfoLog& infoLog)
+{
+    QTextDocument* doc = m_info->document();
+    // What the user typed into the edit is no part of the InfoLog: the whole log replaces it.
+    if (doc->isModified()) {
+        m_infoShown = {};
+    }
+    bool whole = false;
+    std::string text = infoLog.readFrom(m_infoShown, whole);
+    if (!whole && m_infoEndsInCr && !text.empty() && text.front() == '\n') {
+        // A CR LF split between two appends is one line break, as in the whole text.
+        m_infoShown = {};
+        text = infoLog.readFrom(m_infoShown, whole);
+    }
+    if (whole || !text.empty()) {
+        m_infoEndsInCr = !text.empty() && text.back() == '\r';
+    }
     // The InfoLog's lines end in CR LF; the edit takes LF.
-    QString text = QString::fromStdString(infoLog);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_info->setPlainText(text);
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (whole) {
+        m_info->setPlainText(shown);
+    } else if (!shown.isEmpty()) {
+        // The log has only grown: its new lines go at the end. Like a whole refresh, this leaves
+        // nothing to undo.
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        doc->setUndoRedoEnabled(false);
+        end.insertText(shown);
+        doc->setUndoRedoEnabled(true);
+    }
+    doc->setModified(false);
     m_info->moveCursor(QTextCursor::End);
     m_info->verticalScrollBar()->setValue(m_info->verticalScrollBar()->maximum());
 }
 
 void CConfigDlg::messageBox(const std::string& text, const std::string& caption, MessageIcon icon, MessageOwner owner)
 {
+    // While the box is open, the window shows what came before it, and the box's own event loop
+    // goes on with the calls still waiting, as the window's loop would.
+    showPending();
+    schedulePosted();
     MessageBoxSeam::show(ownerWidget(owner), QString::fromStdString(text), QString::fromStdString(caption), icon);
 }
 

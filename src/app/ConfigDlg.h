@@ -15,7 +15,11 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace rv {
 
@@ -71,6 +75,7 @@ public:
     void OnAbout();
 
     // ---- SessionView ----
+    // Posted calls run in order, in slices of at most a few milliseconds each (see runPosted).
     void post(std::function<void()> fn) override;
     void addDeviceRow(const DeviceRecord& device) override;
     void clearDeviceRows() override;
@@ -82,7 +87,7 @@ public:
     void showRelay(std::size_t index, const RelayRecord& record) override;
     void showSlot(std::size_t index, const ModbusSlotRecord& record) override;
     void showLedRecord(const LedRecord& record) override;
-    void refresh(const std::string& infoLog) override;
+    void refresh(const InfoLog& infoLog) override;
     void messageBox(const std::string& text, const std::string& caption, MessageIcon icon, MessageOwner owner) override;
     void setProgressText(const std::string& text) override;
 
@@ -94,6 +99,11 @@ protected:
 private:
     void OnInitDialog();
     QWidget* ownerWidget(MessageOwner owner);
+    void runPosted();
+    void schedulePosted();
+    // Puts the rows and the InfoLog that the calls of a slice left waiting on the window.
+    void showPending();
+    void showInfoLog(const InfoLog& infoLog);
 
     res::ControlMap m_controls;
     res::TabControl* m_tab = nullptr;
@@ -108,6 +118,19 @@ private:
     CModbusParamPage* m_modbusPage = nullptr;
     CRelayParamPage* m_relayPage = nullptr;
     std::unique_ptr<Session> m_session;
+
+    // Calls posted from any thread, waiting for the user-interface thread; one queued runPosted
+    // at a time takes them.
+    std::mutex m_postedMutex;
+    std::deque<std::function<void()>> m_posted;
+    bool m_runPostedQueued = false;
+    // While a slice runs, new rows and refreshes wait here and are shown once at its end.
+    int m_slices = 0;
+    std::vector<QTreeWidgetItem*> m_pendingRows; // in order of arrival
+    const InfoLog* m_pendingLog = nullptr;
+    // How much of the InfoLog edit 1007 shows, and whether that ends in a lone CR.
+    InfoLog::Position m_infoShown;
+    bool m_infoEndsInCr = false;
 };
 
 } // namespace rv

@@ -87,7 +87,7 @@ void Session::postToUi(std::function<void()> fn)
 
 void Session::refresh()
 {
-    m_view.refresh(m_infoLog.text());
+    m_view.refresh(m_infoLog);
 }
 
 std::string Session::firstLocalAddress() const

@@ -5,6 +5,7 @@
 // Every call of this interface is made on the host's user-interface thread: work that starts on
 // the receive thread or on the transfer thread reaches the host through post().
 
+#include "net/InfoLog.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/Records.h"
 
@@ -59,8 +60,11 @@ public:
     virtual void showSlot(std::size_t index, const ModbusSlotRecord& record) = 0;
     virtual void showLedRecord(const LedRecord& record) = 0;
 
-    // Show the whole InfoLog (it replaces what the info area showed).
-    virtual void refresh(const std::string& infoLog) = 0;
+    // Show the whole InfoLog (it replaces what the info area showed). The log itself is passed, not
+    // a copy of its text: a host may take only what was appended since it last showed it, and may
+    // show it once at the end of the current turn of its event loop, before anything else happens
+    // on its window.
+    virtual void refresh(const InfoLog& infoLog) = 0;
 
     // A modal message box with an OK button; returns when the user has closed it.
     virtual void messageBox(const std::string& text, const std::string& caption, MessageIcon icon,

@@ -15,10 +15,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <string>
 
 namespace rv::test {
 namespace {
@@ -200,6 +204,107 @@ TEST_F(GuiTest, SearchListsEveryReplyNewestOnTop)
     // The next search starts an empty list.
     dlg->OnSearch();
     EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+// What edit 1007 shows when the whole InfoLog is put into it at once.
+QString ShownWhole(const std::string& log)
+{
+    QString text = QString::fromStdString(log);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QPlainTextEdit edit;
+    edit.setPlainText(text);
+    return edit.toPlainText();
+}
+
+Bytes DiscoveryReply(int unit)
+{
+    const auto n = static_cast<std::uint8_t>(unit);
+    return sim::EncodeDiscoveryReply(DeviceRecord{0x0A4D0000u + static_cast<std::uint32_t>(unit),
+                                             {0x02, 0x3C, 0x7A, 0x00, static_cast<std::uint8_t>(unit >> 8), n},
+                                             static_cast<std::uint16_t>(unit),
+                                             "unit" + std::to_string(unit)});
+}
+
+TEST_F(GuiTest, ABurstOfRepliesIsListedNewestOnTopAndLoggedWhole)
+{
+    dlg->OnSearch();
+    // Replies that reach the window before it gets a turn are shown together, in their order.
+    constexpr int kUnits = 500;
+    for (int unit = 1; unit <= kUnits; ++unit) {
+        endpoint->inject(DiscoveryReply(unit));
+    }
+    QTreeWidget* list = dlg->deviceList();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->topLevelItemCount() >= kUnits; }, 20000));
+    ASSERT_EQ(list->topLevelItemCount(), kUnits);
+    for (int row = 0; row < kUnits; ++row) {
+        ASSERT_EQ(list->topLevelItem(row)->text(1).toStdString(), "unit" + std::to_string(kUnits - row)) << row;
+    }
+    std::string log = "搜索...\r\n";
+    for (int unit = 1; unit <= kUnits; ++unit) {
+        log += "搜索到设备\r\n";
+    }
+    EXPECT_EQ(infoLog(), log);
+    EXPECT_EQ(dlg->infoEdit()->toPlainText(), ShownWhole(log));
+}
+
+TEST_F(GuiTest, InfoAreaShowsTheWholeLogAfterEveryRefresh)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void(InfoLog&)> change;
+    };
+    const Step steps[] = {
+        {"a line appended", [](InfoLog& log) { log.append("一\r\n"); }},
+        {"two lines appended at once", [](InfoLog& log) { log.append("二\r\n三\r\n"); }},
+        {"nothing changed", [](InfoLog&) {}},
+        {"set", [](InfoLog& log) { log.set("读取参数...\r\n"); }},
+        {"set to the same text", [](InfoLog& log) { log.set("读取参数...\r\n"); }},
+        {"cleared", [](InfoLog& log) { log.clear(); }},
+        {"appended to an empty log", [](InfoLog& log) { log.append("x\r\n"); }},
+        {"a line ending in a lone CR", [](InfoLog& log) { log.append("a\r"); }},
+        {"its LF in the next append", [](InfoLog& log) { log.append("\nb\r\n"); }},
+        {"text typed into the edit", [this](InfoLog&) { QTest::keyClicks(dlg->infoEdit(), "typed"); }},
+        {"a line after typed text",
+         [this](InfoLog& log) {
+             QTest::keyClicks(dlg->infoEdit(), "typed");
+             log.append("c\r\n");
+         }},
+    };
+    Session& session = dlg->session();
+    for (const Step& step : steps) {
+        step.change(session.infoLog());
+        session.refresh();
+        EXPECT_EQ(dlg->infoEdit()->toPlainText(), ShownWhole(infoLog())) << step.what;
+    }
+}
+
+TEST_F(GuiTest, ABoxOpenedByAPostedCallShowsWhatCameBeforeAndRepliesGoOn)
+{
+    dlg->OnSearch();
+    QTreeWidget* list = dlg->deviceList();
+    int rowsWhenOpened = -1;
+    QString logWhenOpened;
+    bool laterReplyListedWhileOpen = false;
+    MessageBoxSeam::setHandler([&](const MessageBoxRequest& box) {
+        boxes.push_back(box);
+        rowsWhenOpened = list->topLevelItemCount();
+        logWhenOpened = dlg->infoEdit()->toPlainText();
+        // The box's own event loop dispatches the reply that waits behind it.
+        laterReplyListedWhileOpen = QTest::qWaitFor([list] { return list->topLevelItemCount() == 2; }, 20000);
+    });
+    endpoint->inject(DiscoveryReply(1));
+    dlg->post([this] { endpoint->fail("端口被占用"); });
+    endpoint->inject(DiscoveryReply(2));
+    QApplication::processEvents();
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(rowsWhenOpened, 1);
+    EXPECT_EQ(logWhenOpened, ShownWhole("搜索...\r\n搜索到设备\r\n"));
+    EXPECT_TRUE(laterReplyListedWhileOpen);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "unit2");
+    EXPECT_EQ(dlg->infoEdit()->toPlainText(), ShownWhole(infoLog()));
 }
 
 TEST_F(GuiTest, DoubleClickSelectsTheUnitAndReadsItsNetworkSettings)

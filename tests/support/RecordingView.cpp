@@ -93,10 +93,11 @@ void RecordingView::showLedRecord(const LedRecord&)
     notifyShow();
 }
 
-void RecordingView::refresh(const std::string& infoLog)
+void RecordingView::refresh(const InfoLog& infoLog)
 {
-    calls.push_back("refresh:" + infoLog);
-    refreshes.push_back(infoLog);
+    std::string text = infoLog.text();
+    calls.push_back("refresh:" + text);
+    refreshes.push_back(std::move(text));
 }
 
 void RecordingView::messageBox(const std::string& text, const std::string& caption, MessageIcon icon,

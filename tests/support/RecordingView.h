@@ -51,7 +51,7 @@ public:
     void showRelay(std::size_t index, const RelayRecord& record) override;
     void showSlot(std::size_t index, const ModbusSlotRecord& record) override;
     void showLedRecord(const LedRecord& record) override;
-    void refresh(const std::string& infoLog) override;
+    void refresh(const InfoLog& infoLog) override;
     void messageBox(const std::string& text, const std::string& caption, MessageIcon icon, MessageOwner owner) override;
     void setProgressText(const std::string& text) override;
 

@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: MIT
+// Figures of the main window during a search answered by many units: the real CConfigDlg on the
+// real UDP endpoint in one network namespace, rvunit-sim in another, on one bridged segment (the
+// end-to-end tests' fixture, tests/support/Netns.h). Requests are real broadcasts inside the
+// namespaces; nothing leaves them. The window is shown on Qt's offscreen platform unless
+// QT_QPA_PLATFORM names another one (xcb under Xvfb, for instance).
+//
+// For each search "搜索" is pressed and, from the press on:
+//   - the time until the device list holds every unit and the time until edit 1007 shows the
+//     InfoLog with a "搜索到设备" line for every unit;
+//   - the CPU time of the GUI thread, and of the whole process (receive and transfer threads too);
+//   - the longest turn of the GUI event loop: a 1 ms timer runs on the GUI thread while the search
+//     is measured (and only then) and records the longest gap between two of its firings, which
+//     bounds the longest time the window could not respond;
+//   - units lost (the units minus the distinct MACs listed) and the UDP counters of both
+//     namespaces, so that a loss can be placed: the PC's receive buffers (RcvbufErrors), the
+//     simulator's send buffer (SndbufErrors), or the way between (the machine's backlog drops).
+// After the search the whole edit is compared with the whole InfoLog once.
+//
+// Prints figures only; it judges nothing. Needs root for the namespaces.
+
+#include "BenchFigures.h"
+#include "app/ConfigDlg.h"
+#include "net/UdpEndpoint.h"
+#include "pages/MessageBoxSeam.h"
+#include "res/Resources.h"
+#include "support/Netns.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QSet>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using rv::bench::ms;
+using rv::bench::processCpuSeconds;
+using rv::bench::Stats;
+using rv::bench::statsOf;
+using rv::test::NetnsLab;
+using rv::test::NetnsProcess;
+using rv::test::NetnsScope;
+
+constexpr std::string_view kFoundLine = "搜索到设备\r\n";
+// A search that adds no row and no log line for this long is over, complete or not.
+constexpr auto kQuiet = 3s;
+
+struct Settings
+{
+    std::vector<int> units{1000, 5000, 10000};
+    int rounds = 3;
+    int capSeconds = 300;
+    std::string replyTo = "sender";
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The "Udp:" counters of /proc/net/snmp by name.
+using Counters = std::map<std::string, long long>;
+
+Counters udpCounters(const std::string& snmp)
+{
+    std::istringstream in(snmp);
+    std::string names;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Udp: ", 0) != 0) {
+            continue;
+        }
+        if (names.empty()) {
+            names = line;
+            continue;
+        }
+        Counters c;
+        std::istringstream n(names.substr(5));
+        std::istringstream v(line.substr(5));
+        std::string name;
+        long long value = 0;
+        while (n >> name && v >> value) {
+            c[name] = value;
+        }
+        return c;
+    }
+    return {};
+}
+
+// The calling thread's namespace (the PC's, inside the scope).
+Counters pcCounters()
+{
+    std::ifstream in("/proc/thread-self/net/snmp");
+    std::stringstream text;
+    text << in.rdbuf();
+    return udpCounters(text.str());
+}
+
+Counters namespaceCounters(const std::string& ns)
+{
+    std::string out;
+    rv::test::RunCommand({"ip", "netns", "exec", ns, "cat", "/proc/net/snmp"}, &out);
+    return udpCounters(out);
+}
+
+// Packets the machine's input backlog dropped, all CPUs, all namespaces (second column, hex).
+long long backlogDrops()
+{
+    std::ifstream in("/proc/net/softnet_stat");
+    long long total = 0;
+    std::string processed;
+    std::string dropped;
+    std::string rest;
+    while (in >> processed >> dropped && std::getline(in, rest)) {
+        total += std::stoll(dropped, nullptr, 16);
+    }
+    return total;
+}
+
+long long delta(const Counters& after, const Counters& before, const char* name)
+{
+    const auto a = after.find(name);
+    const auto b = before.find(name);
+    return (a == after.end() ? 0 : a->second) - (b == before.end() ? 0 : b->second);
+}
+
+struct Round
+{
+    int rows = 0;
+    int distinct = 0;
+    int logLines = 0;
+    bool complete = false;      // every unit listed and logged
+    bool editWhole = false;     // the edit shows exactly the InfoLog (CR LF as LF)
+    double lastRowMs = 0;       // from the press to the last row inserted
+    double lastLogMs = 0;       // from the press to the last change of the edit
+    double guiCpuMs = 0;        // the GUI thread, from the press to completion (or to the end)
+    double processCpuMs = 0;    // all threads, likewise
+    double longestGapMs = 0;    // between two firings of the 1 ms timer
+    double longestGapCpuMs = 0; // of which the GUI thread was running (the rest it waited for a core)
+    double longestGapEndMs = 0; // from the press to the end of that gap
+    int gapsOver50 = 0;
+    long long received = 0;     // InDatagrams in the PC's namespace
+    long long rcvbufErrors = 0; // the PC's receive buffers were full
+    long long sndbufErrors = 0; // the simulator's send buffer was full
+    long long unitsSent = 0;    // OutDatagrams in the units' namespace
+    long long backlogDrops = 0; // the whole machine
+};
+
+// Presses "搜索" and measures until every unit is listed and logged, or nothing has changed for
+// kQuiet, or the cap has passed.
+Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, std::chrono::seconds cap)
+{
+    Round r;
+    QTreeWidget* list = dlg.deviceList();
+    QTextDocument* doc = dlg.infoEdit()->document();
+    // "搜索...", one line per unit, and the empty line after the last CR LF.
+    const int blocksWhenComplete = units + 2;
+
+    const Counters pc0 = pcCounters();
+    const Counters units0 = namespaceCounters(unitNs);
+    const long long drops0 = backlogDrops();
+
+    QEventLoop loop;
+    Clock::time_point t0;
+    Clock::time_point lastChange;
+    Clock::time_point lastTick;
+    double lastTickCpu = 0;
+    Clock::time_point lastRow;
+    Clock::time_point lastLog;
+    double gui0 = 0;
+    double process0 = 0;
+    bool done = false;
+    const auto finish = [&] {
+        if (!done) {
+            done = true;
+            r.guiCpuMs = threadCpuMs() - gui0;
+            r.processCpuMs = processCpuSeconds() * 1e3 - process0;
+        }
+        loop.quit();
+    };
+    const auto check = [&] {
+        if (list->topLevelItemCount() >= units && doc->blockCount() >= blocksWhenComplete) {
+            finish();
+        }
+    };
+    QObject guard; // disconnects the lambdas below when the round ends
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &guard, [&] {
+        lastRow = lastChange = Clock::now();
+        check();
+    });
+    QObject::connect(doc, &QTextDocument::contentsChanged, &guard, [&] {
+        lastLog = lastChange = Clock::now();
+        check();
+    });
+
+    QTimer watchdog;
+    watchdog.setTimerType(Qt::PreciseTimer);
+    watchdog.setInterval(1);
+    QObject::connect(&watchdog, &QTimer::timeout, &guard, [&] {
+        const auto now = Clock::now();
+        const double cpu = threadCpuMs();
+        const double gap = ms(now - lastTick);
+        if (gap > r.longestGapMs) {
+            r.longestGapMs = gap;
+            r.longestGapCpuMs = cpu - lastTickCpu;
+            r.longestGapEndMs = ms(now - t0);
+        }
+        r.gapsOver50 += gap > 50.0 ? 1 : 0;
+        lastTick = now;
+        lastTickCpu = cpu;
+        if (now - lastChange > kQuiet || now - t0 > cap) {
+            finish();
+        }
+    });
+
+    auto* search = dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"));
+    t0 = lastChange = lastTick = lastRow = lastLog = Clock::now();
+    gui0 = lastTickCpu = threadCpuMs();
+    process0 = processCpuSeconds() * 1e3;
+    watchdog.start();
+    search->click();
+    if (!done) {
+        loop.exec();
+    }
+    watchdog.stop();
+
+    r.lastRowMs = ms(lastRow - t0);
+    r.lastLogMs = ms(lastLog - t0);
+    r.rows = list->topLevelItemCount();
+    QSet<QString> macs;
+    for (int i = 0; i < r.rows; ++i) {
+        macs.insert(list->topLevelItem(i)->text(2));
+    }
+    r.distinct = static_cast<int>(macs.size());
+    const std::string log = dlg.session().infoLog().text();
+    for (std::size_t at = log.find(kFoundLine); at != std::string::npos; at = log.find(kFoundLine, at + 1)) {
+        ++r.logLines;
+    }
+    QString shown = QString::fromStdString(log);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    r.editWhole = dlg.infoEdit()->toPlainText() == shown;
+    r.complete = r.distinct == units && r.logLines == units;
+
+    const Counters pc1 = pcCounters();
+    const Counters units1 = namespaceCounters(unitNs);
+    r.received = delta(pc1, pc0, "InDatagrams");
+    r.rcvbufErrors = delta(pc1, pc0, "RcvbufErrors");
+    r.sndbufErrors = delta(units1, units0, "SndbufErrors");
+    r.unitsSent = delta(units1, units0, "OutDatagrams");
+    r.backlogDrops = backlogDrops() - drops0;
+    return r;
+}
+
+void idle(std::chrono::milliseconds duration)
+{
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool benchUnits(const Settings& s, int units)
+{
+    std::printf("== search answered by %d units (replies to %s), %d rounds, platform %s ==\n", units, s.replyTo.c_str(),
+                s.rounds, qPrintable(QApplication::platformName()));
+    NetnsLab lab;
+    if (!lab.ok()) {
+        std::printf("cannot set up: %s\n", lab.error().c_str());
+        return false;
+    }
+    const std::string pc = lab.addNamespace("guipc");
+    const std::string unitNs = lab.addNamespace("guiunits");
+    if (pc.empty() || unitNs.empty() || !lab.connect(pc, "eth0", "10.77.0.1/24") ||
+        !lab.connect(unitNs, "eth0", "10.77.0.11/24", true)) {
+        std::printf("cannot set up: %s\n", lab.error().c_str());
+        return false;
+    }
+    NetnsProcess sim(unitNs, RV_SIM_PATH, {"--units", std::to_string(units), "--reply-to", s.replyTo});
+    if (!sim.waitForOutput("replies to", 30s)) {
+        std::printf("rvunit-sim did not start: %s\n", sim.output().c_str());
+        return false;
+    }
+
+    std::vector<double> lastRow;
+    std::vector<double> lastLog;
+    std::vector<double> guiCpu;
+    std::vector<double> processCpu;
+    std::vector<double> longestGap;
+    {
+        // The window's sockets are made on this thread, so they belong to the PC's namespace.
+        NetnsScope scope(pc);
+        if (!scope.ok()) {
+            std::printf("cannot enter the PC's namespace: %s\n", scope.error().c_str());
+            return false;
+        }
+        rv::CConfigDlg dlg(std::make_unique<rv::UdpEndpoint>());
+        dlg.show();
+        idle(500ms);
+        for (int round = 1; round <= s.rounds; ++round) {
+            const Round r = measureSearch(dlg, units, unitNs, std::chrono::seconds(s.capSeconds));
+            std::printf("round %d: rows %d, distinct %d, lost %d, log lines %d, %s, edit shows the whole log: %s\n",
+                        round, r.rows, r.distinct, units - r.distinct, r.logLines,
+                        r.complete ? "complete" : "INCOMPLETE", r.editWhole ? "yes" : "NO");
+            std::printf("  last row after %.1f ms, last log line after %.1f ms; GUI thread CPU %.1f ms, process CPU "
+                        "%.1f ms; longest event-loop gap %.1f ms, ending %.1f ms after the press (GUI thread running "
+                        "%.1f ms of "
+                        "it; %d gaps over 50 ms)\n",
+                        r.lastRowMs, r.lastLogMs, r.guiCpuMs, r.processCpuMs, r.longestGapMs, r.longestGapEndMs,
+                        r.longestGapCpuMs, r.gapsOver50);
+            std::printf("  UDP: simulator sent %lld (send-buffer errors %lld), PC received %lld (receive-buffer "
+                        "errors %lld), machine backlog drops %lld\n",
+                        r.unitsSent, r.sndbufErrors, r.received, r.rcvbufErrors, r.backlogDrops);
+            lastRow.push_back(r.lastRowMs);
+            lastLog.push_back(r.lastLogMs);
+            guiCpu.push_back(r.guiCpuMs);
+            processCpu.push_back(r.processCpuMs);
+            longestGap.push_back(r.longestGapMs);
+            idle(1000ms);
+        }
+        dlg.close();
+    }
+    sim.stop();
+    const auto line = [](const char* what, const std::vector<double>& v) {
+        const Stats st = statsOf(v);
+        std::printf("%-26s median %.1f ms (min %.1f, max %.1f)\n", what, st.median, st.min, st.max);
+    };
+    line("last row", lastRow);
+    line("last log line", lastLog);
+    line("GUI thread CPU", guiCpu);
+    line("process CPU", processCpu);
+    line("longest event-loop gap", longestGap);
+    return true;
+}
+
+std::vector<int> parseList(const char* text)
+{
+    std::vector<int> values;
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        values.push_back(std::atoi(item.c_str()));
+    }
+    return values;
+}
+
+int usage()
+{
+    std::printf("usage: rv_gui_bench [--units N[,N...]] [--rounds N] [--cap SECONDS] [--reply-to sender|broadcast]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (arg == "--units") {
+            s.units = parseList(value);
+        } else if (arg == "--rounds") {
+            s.rounds = std::atoi(value);
+        } else if (arg == "--cap") {
+            s.capSeconds = std::atoi(value);
+        } else if (arg == "--reply-to") {
+            s.replyTo = value;
+        } else {
+            return usage();
+        }
+        ++i;
+    }
+    if (s.units.empty() || s.rounds < 1 || s.capSeconds < 1 ||
+        std::any_of(s.units.begin(), s.units.end(), [](int n) { return n < 1; }) ||
+        (s.replyTo != "sender" && s.replyTo != "broadcast")) {
+        return usage();
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setFont(rv::res::DialogFont(9));
+    // Boxes would block the measurement; none is expected, each one is reported.
+    rv::MessageBoxSeam::setHandler(
+        [](const rv::MessageBoxRequest& box) { std::printf("message box: %s\n", qPrintable(box.text)); });
+
+    if (const auto why = rv::test::NetnsUnavailable()) {
+        std::printf("network namespaces unavailable (%s): nothing measured\n", why->c_str());
+        return 0;
+    }
+    bool ok = true;
+    for (int units : s.units) {
+        ok = benchUnits(s, units) && ok;
+    }
+    return ok ? 0 : 1;
+}
