@@ -72,6 +72,15 @@ protected:
         }
         return Bytes(sent[0].begin() + 12, sent[0].begin() + 12 + BaseRecord::kPayloadSize);
     }
+    // A click of 1048 sends exactly this request, raises no box and sets the InfoLog.
+    void expectWriteSends(const char* hex)
+    {
+        const std::vector<Bytes> sent = click(Base::IDC_WRITE_BASE);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(ToHex(sent[0]), hex);
+        EXPECT_EQ(infoLog(), "设置参数... \r\n");
+        EXPECT_TRUE(boxes.empty());
+    }
     void expectBox(const char* text, const char* caption)
     {
         ASSERT_EQ(boxes.size(), 1u);
@@ -184,13 +193,9 @@ TEST_F(BasePageTest, StartupPageIsSentAsItShowsProtectedFieldsIncluded)
     // no unit selected: the target MAC is zero, the protected fields are disabled but still sent,
     // and the storage type without a selection goes as 0xFF.
     dlg->session().m_bBaseRead = 1;
-    const std::vector<Bytes> sent = click(Base::IDC_WRITE_BASE);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(ToHex(sent[0]), "AA 00 26 0A 00 00 00 00 00 00 7E 02 "
-                              "08 78 56 34 12 03 00 3C 00 05 00 01 01 00 00 00 00 FF 00 00 00 00 00 00 00 00 00 "
-                              "3C FD 24");
-    EXPECT_EQ(infoLog(), "设置参数... \r\n");
-    EXPECT_TRUE(boxes.empty());
+    expectWriteSends("AA 00 26 0A 00 00 00 00 00 00 7E 02 "
+                     "08 78 56 34 12 03 00 3C 00 05 00 01 01 00 00 00 00 FF 00 00 00 00 00 00 00 00 00 "
+                     "3C FD 24");
 }
 
 TEST_F(BasePageTest, ReplyIsShownEditsAreSentAndTheAcknowledgementLogged)
@@ -229,12 +234,9 @@ TEST_F(BasePageTest, ReplyIsShownEditsAreSentAndTheAcknowledgementLogged)
     base().checkBox(Base::IDC_POSITION_ENABLED)->click();
     baseEdit(Base::IDC_LONGITUDE)->setText(" 1e2x");
     baseEdit(Base::IDC_LATITUDE)->setText("abc");
-    const std::vector<Bytes> sent = click(Base::IDC_WRITE_BASE);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(ToHex(sent[0]), "AA 00 26 0A 12 34 56 78 9A BC 7E 02 "
-                              "03 FF AB 12 00 FF FF 70 11 0C 00 02 20 0F 00 00 00 01 00 00 00 C8 42 00 00 00 00 "
-                              "93 B3 C0");
-    EXPECT_EQ(infoLog(), "设置参数... \r\n");
+    expectWriteSends("AA 00 26 0A 12 34 56 78 9A BC 7E 02 "
+                     "03 FF AB 12 00 FF FF 70 11 0C 00 02 20 0F 00 00 00 01 00 00 00 C8 42 00 00 00 00 "
+                     "93 B3 C0");
 
     deliverParam(2, {});
     EXPECT_EQ(infoLog(), "设置参数... \r\n下载设备参数成功！\r\n");
