@@ -1,26 +1,116 @@
 // SPDX-License-Identifier: MIT
 #include "pages/BaseParamPage.h"
 
+#include "pages/MessageBoxSeam.h"
+#include "protocol/TextConv.h"
 #include "res/Resources.h"
+
+#include <optional>
+#include <string>
 
 namespace rv {
 
+namespace {
+// The terminal address is eight characters as the user sees them: a Chinese character counts
+// once, like a digit. Each character outside ASCII becomes one byte that is no hexadecimal digit,
+// so it enters its pair as 0xFF like any other non-digit.
+std::optional<std::uint32_t> TerminalAddressOf(const QString& text)
+{
+    std::string chars;
+    for (char32_t c : text.toUcs4()) {
+        chars.push_back(c < 0x80 ? static_cast<char>(c) : '\xFF');
+    }
+    return ParseTerminalAddress(chars);
+}
+} // namespace
+
 CBaseParamPage::CBaseParamPage(Session& session, QWidget* parent)
     : CParamPage(session, res::kBasePage, MessageOwner::BasePage, parent)
-{}
+{
+    OnClicked(IDC_READ_BASE, &CBaseParamPage::OnReadBaseParams);
+    OnClicked(IDC_WRITE_BASE, &CBaseParamPage::OnWriteBaseParams);
+    connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::toggled, this, &CBaseParamPage::OnAllowEditAll);
+}
 
 void CBaseParamPage::SetStartupValues()
 {
     SetCurSel(IDC_SERVER_COUNT, 8);
     // The terminal address 0x12345678, as its eight digits "%02X%02X%02X%02X".
-    SetDlgItemText(IDC_TERMINAL_ADDRESS, QStringLiteral("12345678"));
-    SetDlgItemText(IDC_LOGIN_INTERVAL, QStringLiteral("3"));
-    SetDlgItemText(IDC_HEARTBEAT_INTERVAL, QStringLiteral("60"));
-    SetDlgItemText(IDC_DATA_INTERVAL, QStringLiteral("5"));
+    SetDlgItemText(IDC_TERMINAL_ADDRESS, FormatHex2(0x12) + FormatHex2(0x34) + FormatHex2(0x56) + FormatHex2(0x78));
+    SetDlgItemText(IDC_LOGIN_INTERVAL, FormatInt(3));
+    SetDlgItemText(IDC_HEARTBEAT_INTERVAL, FormatInt(60));
+    SetDlgItemText(IDC_DATA_INTERVAL, FormatInt(5));
     SetCurSel(IDC_CHANNEL_COUNT, 1);
     SetCurSel(IDC_BAUD_RATE, 1);
 }
 
-void CBaseParamPage::ShowRecord(const BaseRecord&) {}
+void CBaseParamPage::ShowRecord(const BaseRecord& record)
+{
+    SetCurSel(IDC_SERVER_COUNT, record.serverCount);
+    SetDlgItemText(IDC_TERMINAL_ADDRESS, FormatHex8(record.terminalAddress));
+    SetDlgItemText(IDC_LOGIN_INTERVAL, FormatUnsigned(record.loginInterval));
+    SetDlgItemText(IDC_HEARTBEAT_INTERVAL, FormatUnsigned(record.heartbeatInterval));
+    SetDlgItemText(IDC_DATA_INTERVAL, FormatUnsigned(record.dataInterval));
+    SetDlgItemText(IDC_NORMAL_RECORD_INTERVAL, FormatUnsigned(record.normalRecordInterval));
+    SetDlgItemText(IDC_ALARM_RECORD_INTERVAL, FormatUnsigned(record.alarmRecordInterval));
+    // An index beyond a list leaves its combo without a selection; a write sends that as 0xFF.
+    SetCurSel(IDC_BAUD_RATE, record.baudRate);
+    SetCurSel(IDC_STORAGE_TYPE, record.storageType);
+    SetCurSel(IDC_CHANNEL_COUNT, record.channelCount);
+    // 1 is the only value that means enabled: any other shows unticked, never the tick of the
+    // unit shown before.
+    CheckItem(IDC_POSITION_ENABLED, record.positionEnabled == 1);
+    SetDlgItemText(IDC_LONGITUDE, FormatFloat6(record.longitude));
+    SetDlgItemText(IDC_LATITUDE, FormatFloat6(record.latitude));
+}
+
+void CBaseParamPage::OnReadBaseParams()
+{
+    session().readBase();
+}
+
+void CBaseParamPage::OnWriteBaseParams()
+{
+    if (!session().mayWriteBase()) {
+        return;
+    }
+    // The page is stored into a copy first: a refused terminal address leaves the record as it was.
+    BaseRecord r = session().records().base;
+    r.serverCount = static_cast<std::uint8_t>(GetCurSel(IDC_SERVER_COUNT) & 0xFF);
+    const std::optional<std::uint32_t> terminal = TerminalAddressOf(edit(IDC_TERMINAL_ADDRESS)->text());
+    if (!terminal) {
+        MessageBoxSeam::show(this, QStringLiteral("终端地址要为8位长度"), QStringLiteral("终端地址错误"),
+                             MessageIcon::Warning);
+        return;
+    }
+    r.terminalAddress = *terminal;
+    // The protected fields are sent with what they show, enabled or not.
+    r.loginInterval = ParseLenientU16(GetDlgItemText(IDC_LOGIN_INTERVAL));
+    r.heartbeatInterval = ParseLenientU16(GetDlgItemText(IDC_HEARTBEAT_INTERVAL));
+    r.dataInterval = ParseLenientU16(GetDlgItemText(IDC_DATA_INTERVAL));
+    r.baudRate = static_cast<std::uint8_t>(GetCurSel(IDC_BAUD_RATE) & 0xFF);
+    r.channelCount = static_cast<std::uint8_t>(GetCurSel(IDC_CHANNEL_COUNT) & 0xFF);
+    r.normalRecordInterval = ParseLenientU16(GetDlgItemText(IDC_NORMAL_RECORD_INTERVAL));
+    r.storageType = static_cast<std::uint8_t>(GetCurSel(IDC_STORAGE_TYPE) & 0xFF);
+    r.alarmRecordInterval = ParseLenientU16(GetDlgItemText(IDC_ALARM_RECORD_INTERVAL));
+    r.positionEnabled = IsChecked(IDC_POSITION_ENABLED) ? 1 : 0;
+    r.longitude = ParseLenientFloat(GetDlgItemText(IDC_LONGITUDE));
+    r.latitude = ParseLenientFloat(GetDlgItemText(IDC_LATITUDE));
+    session().records().base = r;
+    session().writeBase();
+}
+
+void CBaseParamPage::OnAllowEditAll()
+{
+    EnableProtectedFields(IsChecked(IDC_ALLOW_EDIT_ALL));
+}
+
+void CBaseParamPage::EnableProtectedFields(bool enable)
+{
+    EnableItem(IDC_LOGIN_INTERVAL, enable);
+    EnableItem(IDC_DATA_INTERVAL, enable);
+    EnableItem(IDC_HEARTBEAT_INTERVAL, enable);
+    EnableItem(IDC_BAUD_RATE, enable);
+}
 
 } // namespace rv

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Page 138, "基础参数": the unit's base parameters (BaseRecord). Here 1049 reads and 1048 writes.
+// Page 138, "基础参数": the unit's base parameters (BaseRecord), sub-command 1 reads them and 2
+// writes them. Here 1049 reads and 1048 writes.
 
 #include "pages/ParamPage.h"
 
@@ -34,7 +35,17 @@ public:
     CBaseParamPage(Session& session, QWidget* parent);
 
     void SetStartupValues() override;
+    // A sub-command 1 reply, already in the session's record.
     void ShowRecord(const BaseRecord& record);
+
+    void OnReadBaseParams();  // 1049
+    void OnWriteBaseParams(); // 1048
+    void OnAllowEditAll();    // 1136: follows every change of the tick
+
+private:
+    // The fields a technician changes only on purpose: the three reporting intervals and the
+    // ModBus baud rate. The server count stays disabled whatever the tick says.
+    void EnableProtectedFields(bool enable);
 };
 
 } // namespace rv

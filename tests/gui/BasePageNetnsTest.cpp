@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// The base page against rvunit-sim, the tool and the units each in a network namespace of their
+// own: read a unit's base parameters, change two of them, write them back, and the unit keeps
+// exactly those two changes. Skipped where namespaces cannot be made.
+#include "app/ConfigDlg.h"
+#include "net/UdpEndpoint.h"
+#include "pages/BaseParamPage.h"
+#include "pages/MessageBoxSeam.h"
+#include "protocol/TextConv.h"
+#include "sim/SimUnit.h"
+#include "sim/StateFile.h"
+#include "support/Netns.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace rv::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Base = CBaseParamPage;
+using nlohmann::ordered_json;
+
+// Only reached when something is lost; the test never measures time.
+constexpr int kSafetyNetMs = 20000;
+constexpr int kBaseTab = 2;
+
+bool LogHas(CConfigDlg& dlg, const char* text)
+{
+    return dlg.session().infoLog().text().find(text) != std::string::npos;
+}
+
+TEST(BasePageNetns, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThose)
+{
+    if (auto why = NetnsUnavailable()) {
+        GTEST_SKIP() << *why;
+    }
+    NetnsLab lab;
+    ASSERT_TRUE(lab.ok()) << lab.error();
+    const std::string pc = lab.addNamespace("base-pc");
+    ASSERT_TRUE(lab.connect(pc, "eth0", "10.77.0.1/24")) << lab.error();
+    const std::string units = lab.addNamespace("base-units");
+    ASSERT_TRUE(lab.connect(units, "eth0", "10.77.0.2/24", true)) << lab.error();
+    const std::string stateFile = lab.tempPath("units.json");
+    NetnsProcess sim(units, RV_SIM_PATH, {"--units", "3", "--state", stateFile});
+    ASSERT_TRUE(sim.waitForOutput("replies to", 20s)) << sim.output();
+
+    std::vector<sim::SimUnit> factory;
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        factory.push_back(sim::MakeFactoryUnit(n));
+    }
+    const sim::SimUnit& unit = factory[1];
+
+    std::vector<MessageBoxRequest> boxes;
+    MessageBoxSeam::setHandler([&boxes](const MessageBoxRequest& box) { boxes.push_back(box); });
+    {
+        NetnsScope scope(pc);
+        ASSERT_TRUE(scope.ok()) << scope.error();
+        CConfigDlg dlg(std::make_unique<UdpEndpoint>());
+        dlg.show();
+
+        dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"))->click();
+        QTreeWidget* list = dlg.deviceList();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->topLevelItemCount() >= 3; }, kSafetyNetMs));
+        QTreeWidgetItem* row =
+            list->findItems(QString::fromStdString(FormatMacPlain(unit.mac)), Qt::MatchExactly, 2).value(0);
+        ASSERT_NE(row, nullptr);
+        const QRect rect = list->visualItemRect(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_TRUE(QTest::qWaitFor([&dlg] { return dlg.session().m_bUnitSelected != 0; }, kSafetyNetMs));
+
+        QTabBar* tabs = dlg.tab()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kBaseTab).center());
+        CBaseParamPage& page = dlg.basePage();
+        ASSERT_TRUE(page.isVisible());
+
+        page.button(Base::IDC_READ_BASE)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&dlg] { return dlg.session().m_bBaseRead != 0; }, kSafetyNetMs));
+        const BaseRecord& b = unit.params.base;
+        EXPECT_EQ(page.edit(Base::IDC_TERMINAL_ADDRESS)->text().toStdString(), FormatHex8(b.terminalAddress));
+        EXPECT_EQ(page.edit(Base::IDC_HEARTBEAT_INTERVAL)->text().toStdString(), FormatUnsigned(b.heartbeatInterval));
+        EXPECT_EQ(page.edit(Base::IDC_LONGITUDE)->text().toStdString(), FormatFloat6(b.longitude));
+        EXPECT_EQ(page.combo(Base::IDC_CHANNEL_COUNT)->currentIndex(), b.channelCount);
+        EXPECT_EQ(page.combo(Base::IDC_STORAGE_TYPE)->currentIndex(), b.storageType);
+        EXPECT_TRUE(LogHas(dlg, "读取设备参数成功！\r\n"));
+
+        // Run on a real display (Xvfb) with RV_SCREENSHOT_DIR set, the test pictures the window
+        // with the page as the unit filled it: docs/base-page.png.
+        if (const QString dir = qEnvironmentVariable("RV_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            const QString shot = QDir(dir).filePath(QStringLiteral("base-page.png"));
+            EXPECT_TRUE(dlg.grab().save(shot)) << shot.toStdString();
+        }
+
+        // One protected field, freed by the tick, and one coordinate.
+        page.checkBox(Base::IDC_ALLOW_EDIT_ALL)->click();
+        page.edit(Base::IDC_HEARTBEAT_INTERVAL)->setText(QStringLiteral("90"));
+        page.edit(Base::IDC_LONGITUDE)->setText(QStringLiteral("113.5"));
+        page.button(Base::IDC_WRITE_BASE)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&dlg] { return LogHas(dlg, "下载设备参数成功！\r\n"); }, kSafetyNetMs));
+        dlg.close();
+    }
+    MessageBoxSeam::setHandler({});
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+
+    // The simulator writes its final state when it stops.
+    ASSERT_EQ(sim.stop(), 0) << sim.output();
+    std::ifstream in(stateFile);
+    const ordered_json saved = ordered_json::parse(in, nullptr, false);
+    ASSERT_FALSE(saved.is_discarded()) << stateFile;
+    const ordered_json changes = ordered_json::diff(sim::StateToJson(factory), saved);
+    ordered_json expected = ordered_json::array();
+    expected.push_back({{"op", "replace"}, {"path", "/units/1/base/heartbeatInterval"}, {"value", 90}});
+    expected.push_back({{"op", "replace"}, {"path", "/units/1/base/longitude"}, {"value", 113.5}});
+    EXPECT_EQ(changes, expected) << changes.dump(1);
+}
+
+} // namespace
+} // namespace rv::test
