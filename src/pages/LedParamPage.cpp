@@ -5,6 +5,8 @@
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
 
+#include <QTreeWidget>
+
 namespace rv {
 
 namespace {
@@ -34,6 +36,10 @@ CLedParamPage::CLedParamPage(Session& session, QWidget* parent)
 
 void CLedParamPage::OnInitDialog()
 {
+    // The list area below the settings is empty: no columns, no rows, no behaviour.
+    if (auto* list = qobject_cast<QTreeWidget*>(control(IDC_EMPTY_LIST))) {
+        list->setColumnCount(0);
+    }
     QComboBox* channels = combo(IDC_DISPLAY_CHANNELS);
     channels->clear();
     for (int n = 1; n <= 32; ++n) {

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <string_view>
 
@@ -139,6 +140,10 @@ TEST_F(LedPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsControl)
         EXPECT_EQ(c->currentIndex(), -1) << l.id;
         EXPECT_FALSE(c->isEditable()) << l.id;
     }
+    auto* list = qobject_cast<QTreeWidget*>(led().control(Led::IDC_EMPTY_LIST));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->columnCount(), 0);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(led().button(Led::IDC_READ_LED)->text(), "读取LED屏参数");
     EXPECT_EQ(led().button(Led::IDC_WRITE_LED)->text(), "下载LED屏参数");
 
