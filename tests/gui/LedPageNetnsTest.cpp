@@ -2,29 +2,19 @@
 // The LED page against rvunit-sim, the tool and the units each in a network namespace of their
 // own: read the unit's LED settings, change two of them, write, and the unit's saved state holds
 // exactly those two changes. Skipped where namespaces cannot be made.
-#include "app/ConfigDlg.h"
-#include "net/UdpEndpoint.h"
+#include "GuiFixture.h"
+
 #include "pages/LedParamPage.h"
-#include "pages/MessageBoxSeam.h"
-#include "protocol/TextConv.h"
 #include "sim/SimUnit.h"
 #include "sim/StateFile.h"
-#include "support/Netns.h"
 
 #include <QDir>
-#include <QPushButton>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace rv::test {
 namespace {
 
-using namespace std::chrono_literals;
 using Led = CLedParamPage;
 
-// Only reached when something is lost; the test never measures time.
-constexpr int kSafetyNetMs = 20000;
 constexpr int kLedTab = 6;
 
 TEST(NetnsLedPage, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThoseEdits)
@@ -32,44 +22,23 @@ TEST(NetnsLedPage, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThoseEdits)
     if (auto why = NetnsUnavailable()) {
         GTEST_SKIP() << *why;
     }
-    NetnsLab lab;
-    ASSERT_TRUE(lab.ok()) << lab.error();
-    const std::string pc = lab.addNamespace("led-pc");
-    ASSERT_TRUE(lab.connect(pc, "eth0", "10.77.0.1/24")) << lab.error();
-    const std::string units = lab.addNamespace("led-units");
-    ASSERT_TRUE(lab.connect(units, "eth0", "10.77.0.2/24", true)) << lab.error();
-    const std::string stateFile = lab.tempPath("units.json");
-    NetnsProcess sim(units, RV_SIM_PATH, {"--units", "3", "--state", stateFile});
-    ASSERT_TRUE(sim.waitForOutput("replies to", 20s)) << sim.output();
+    SimLan lan;
+    const std::string stateFile = lan.lab.tempPath("units.json");
+    ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
 
     // The units as they left the factory; the second one is the one we change.
     std::vector<sim::SimUnit> expected;
     for (std::uint32_t n = 1; n <= 3; ++n) {
         expected.push_back(sim::MakeFactoryUnit(n));
     }
-    const sim::SimUnit& unit = expected[1];
-    const LedRecord& factory = unit.params.led;
+    const LedRecord& factory = expected[1].params.led;
 
-    std::vector<MessageBoxRequest> boxes;
-    MessageBoxSeam::setHandler([&boxes](const MessageBoxRequest& box) { boxes.push_back(box); });
     {
-        // The window's sockets are made on this thread, so they belong to the PC's namespace.
-        NetnsScope scope(pc);
-        ASSERT_TRUE(scope.ok()) << scope.error();
-        CConfigDlg dlg(std::make_unique<UdpEndpoint>());
-        dlg.show();
+        LanWindow win(lan.pc);
+        ASSERT_TRUE(win.scope.ok()) << win.scope.error();
+        CConfigDlg& dlg = *win.dlg;
         Session& session = dlg.session();
-
-        dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"))->click();
-        QTreeWidget* list = dlg.deviceList();
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->topLevelItemCount() >= 3; }, kSafetyNetMs));
-        QTreeWidgetItem* row =
-            list->findItems(QString::fromStdString(FormatMacPlain(unit.mac)), Qt::MatchExactly, 2).value(0);
-        ASSERT_NE(row, nullptr);
-        const QRect rect = list->visualItemRect(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_TRUE(QTest::qWaitFor([&session] { return session.m_bUnitSelected != 0; }, kSafetyNetMs));
+        ASSERT_TRUE(SearchAndSelect(dlg, expected[1].mac, 3));
 
         dlg.tab()->setCurrentIndex(kLedTab);
         auto* page = qobject_cast<Led*>(dlg.page(kLedTab));
@@ -104,11 +73,10 @@ TEST(NetnsLedPage, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThoseEdits)
             kSafetyNetMs));
         EXPECT_EQ(session.infoLog().text(), "设置LED显示屏参数... \r\n下载LED屏参数成功！\r\n");
         dlg.close();
+        EXPECT_TRUE(win.boxes.empty()) << win.boxes.front().text.toStdString();
     }
-    MessageBoxSeam::setHandler({});
-    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     // The simulator writes its final state as it ends.
-    EXPECT_EQ(sim.stop(), 0) << sim.output();
+    EXPECT_EQ(lan.sim->stop(), 0) << lan.sim->output();
 
     std::string error;
     const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
