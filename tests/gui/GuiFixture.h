@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The main window on a fake endpoint, with every message box recorded instead of shown.
+// The main window on a fake endpoint, with every message box recorded instead of shown; and the
+// window against rvunit-sim on a LAN of network namespaces.
 
 #include "app/ConfigDlg.h"
+#include "net/UdpEndpoint.h"
 #include "pages/MessageBoxSeam.h"
 #include "pages/NetParamPage.h"
 #include "protocol/DeviceRecord.h"
+#include "protocol/TextConv.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
+#include "support/Netns.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rv::test {
@@ -57,5 +65,88 @@ protected:
     FakeEndpoint* endpoint = nullptr;
     std::unique_ptr<CConfigDlg> dlg;
 };
+
+// ---- The window against rvunit-sim ----
+
+// Only reached when something is lost; the tests never measure time.
+inline constexpr int kSafetyNetMs = 20000;
+
+// The PC's namespace (10.77.0.1) and the units' (10.77.0.2, routing everything out of its cable so
+// that the simulator can answer by broadcast) on one segment, rvunit-sim running in the latter.
+// Callers skip first when NetnsUnavailable() says why namespaces cannot be made.
+struct SimLan
+{
+    NetnsLab lab;
+    std::string pc;
+    std::string units;
+    std::unique_ptr<NetnsProcess> sim;
+
+    ::testing::AssertionResult start(const std::vector<std::string>& simArgs)
+    {
+        if (!lab.ok()) {
+            return ::testing::AssertionFailure() << lab.error();
+        }
+        pc = lab.addNamespace("gui-pc");
+        if (pc.empty() || !lab.connect(pc, "eth0", "10.77.0.1/24")) {
+            return ::testing::AssertionFailure() << lab.error();
+        }
+        units = lab.addNamespace("gui-units");
+        if (units.empty() || !lab.connect(units, "eth0", "10.77.0.2/24", true)) {
+            return ::testing::AssertionFailure() << lab.error();
+        }
+        sim = std::make_unique<NetnsProcess>(units, RV_SIM_PATH, simArgs);
+        if (!sim->waitForOutput("replies to", std::chrono::seconds(20))) {
+            return ::testing::AssertionFailure() << sim->output();
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// The window on the real UDP endpoint in the PC's namespace: its sockets are made while this
+// thread is in the namespace, so they belong to it. Message boxes are recorded in boxes.
+struct LanWindow
+{
+    explicit LanWindow(const std::string& pcNamespace) : scope(pcNamespace)
+    {
+        MessageBoxSeam::setHandler([this](const MessageBoxRequest& box) { boxes.push_back(box); });
+        if (scope.ok()) {
+            dlg = std::make_unique<CConfigDlg>(std::make_unique<UdpEndpoint>());
+            dlg->show();
+        }
+    }
+    ~LanWindow()
+    {
+        dlg.reset();
+        MessageBoxSeam::setHandler({});
+    }
+    LanWindow(const LanWindow&) = delete;
+    LanWindow& operator=(const LanWindow&) = delete;
+
+    NetnsScope scope;
+    std::vector<MessageBoxRequest> boxes;
+    std::unique_ptr<CConfigDlg> dlg; // none when the namespace could not be entered
+};
+
+// As the user does it: "搜索", wait for rows rows, double-click the row of mac, wait for the
+// unit's network settings. The row stays the list's current item.
+inline ::testing::AssertionResult SearchAndSelect(CConfigDlg& dlg, const MacAddress& mac, int rows)
+{
+    dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"))->click();
+    QTreeWidget* list = dlg.deviceList();
+    if (!QTest::qWaitFor([list, rows] { return list->topLevelItemCount() >= rows; }, kSafetyNetMs)) {
+        return ::testing::AssertionFailure() << list->topLevelItemCount() << " of " << rows << " units answered";
+    }
+    QTreeWidgetItem* row = list->findItems(QString::fromStdString(FormatMacPlain(mac)), Qt::MatchExactly, 2).value(0);
+    if (row == nullptr) {
+        return ::testing::AssertionFailure() << "no row for " << FormatMacPlain(mac);
+    }
+    const QRect rect = list->visualItemRect(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    if (!QTest::qWaitFor([&dlg] { return dlg.session().m_bUnitSelected != 0; }, kSafetyNetMs)) {
+        return ::testing::AssertionFailure() << "the unit's network settings never came";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace rv::test

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Dialog 156: the LED display settings page, "LED屏参数". Template order is the tab order. The page
 // fills 1083 and 1084 itself.
+//
+// The page sits in the main window's tab pane, which leaves it 351 units of width and, below a tab
+// row of 28 pixels, 323 units of height. The empty list 1123 ends 6 units short of the right edge,
+// as far in as it starts from the left (at 367 units wide it ran 22 units past the pane and was
+// cut off), and the two buttons sit 5 units higher than they did, so that they end 4 units above
+// the bottom edge instead of a pixel beyond it.
 #include "res/Resources.h"
 
 namespace rv::res {
 namespace {
 constexpr Control kControls[] = {
-    button(1048, "读取LED屏参数", 62, 308, 60, 16),
-    button(1049, "下载LED屏参数", 232, 308, 60, 16),
-    listView(1123, 6, 71, 367, 218, Flag::Border),
+    button(1048, "读取LED屏参数", 62, 303, 60, 16),
+    button(1049, "下载LED屏参数", 232, 303, 60, 16),
+    listView(1123, 6, 71, 339, 218, Flag::Border),
     text(kNoId, "标头：", 8, 55, 25, 8, 1124),
     edit(1124, 36, 53, 93, 12),
     text(kNoId, "标尾：", 180, 55, 25, 8, 1125),
@@ -29,5 +35,5 @@ constexpr Control kControls[] = {
 };
 } // namespace
 
-const DialogTemplate kLedPage{IDD_LED_PAGE, "", 380, 331, 9, kControls};
+const DialogTemplate kLedPage{IDD_LED_PAGE, "", 351, 323, 9, kControls};
 } // namespace rv::res

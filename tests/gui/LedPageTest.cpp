@@ -1,0 +1,413 @@
+// SPDX-License-Identifier: MIT
+// The LED page: its controls at start-up, the two gates, a read reply shown, and what a write puts
+// on the wire, pinned byte for byte against frames put together here by hand.
+#include "GuiFixture.h"
+
+#include "pages/LedParamPage.h"
+#include "protocol/ParamFrame.h"
+#include "sim/UnitCodec.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <string_view>
+
+namespace rv::test {
+namespace {
+
+using Led = CLedParamPage;
+
+constexpr MacAddress kMac{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+constexpr std::size_t kWriteFrameSize = 156;
+constexpr std::size_t kFrameStart = 10; // the ParamFrame follows the header and the target MAC
+
+// The record's 141 bytes (ParamFrame offsets 2 to 142), each value placed by hand at the offset
+// the layout gives it, numbers low byte first.
+class LedBytes
+{
+public:
+    LedBytes& u8(std::size_t at, std::uint8_t v)
+    {
+        m_bytes.at(at - 2) = v;
+        return *this;
+    }
+    LedBytes& u16(std::size_t at, std::uint16_t v)
+    {
+        m_bytes.at(at - 2) = static_cast<std::uint8_t>(v & 0xFF);
+        m_bytes.at(at - 1) = static_cast<std::uint8_t>(v >> 8);
+        return *this;
+    }
+    // Raw bytes from offset at on; the rest of the area stays as it was.
+    LedBytes& raw(std::size_t at, std::string_view bytes)
+    {
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            m_bytes.at(at - 2 + k) = static_cast<std::uint8_t>(bytes[k]);
+        }
+        return *this;
+    }
+    const Bytes& bytes() const { return m_bytes; }
+
+private:
+    Bytes m_bytes = Bytes(LedRecord::kPayloadSize, 0);
+};
+
+// The 156-byte write datagram: request marker, length 152, command 10, the MAC, the ParamFrame
+// 7E 95 with the record and its CRC-16/MODBUS low byte first, then the sum of bytes 3 to 154. The
+// CRC function is pinned against its published check values on its own.
+Bytes WriteFrame(const MacAddress& mac, const Bytes& record)
+{
+    Bytes f(kWriteFrameSize, 0);
+    const Bytes head{0xAA, 0x00, 0x98, 0x0A, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], 0x7E, 0x95};
+    std::copy(head.begin(), head.end(), f.begin());
+    std::copy(record.begin(), record.end(), f.begin() + 12);
+    const std::uint16_t crc = ParamCrc16(ByteView(f).subspan(kFrameStart, 2 + LedRecord::kPayloadSize));
+    f[153] = static_cast<std::uint8_t>(crc & 0xFF);
+    f[154] = static_cast<std::uint8_t>(crc >> 8);
+    unsigned sum = 0;
+    for (std::size_t i = 3; i < 155; ++i) {
+        sum += f[i];
+    }
+    f[155] = static_cast<std::uint8_t>(sum & 0xFF);
+    return f;
+}
+
+class LedPageTest : public GuiTest
+{
+protected:
+    Led& led() { return *qobject_cast<Led*>(dlg->page(6)); }
+    QLineEdit* ledEdit(int id) { return led().edit(id); }
+    QComboBox* ledCombo(int id) { return led().combo(id); }
+    QCheckBox* ledCheck(int id) { return led().checkBox(id); }
+
+    void selectUnit()
+    {
+        deliverDevice(0x0A4D0002, kMac, 1, "u");
+        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
+        dlg->OnDblclkDeviceList();
+    }
+    // The unit's answer to a read (sub-command 150) carrying record.
+    void deliverRead(const Bytes& record)
+    {
+        deliver(sim::BuildHostReply(10, kMac, sim::BuildParamReply(150, record, 1000)));
+    }
+    void deliverWriteAck() { deliver(sim::BuildHostReply(10, kMac, sim::BuildParamReply(149, {}, 1000))); }
+
+    // Presses "下载LED屏参数" and returns the one datagram it sent (empty when it sent none).
+    Bytes write()
+    {
+        endpoint->clearSent();
+        led().button(Led::IDC_WRITE_LED)->click();
+        const std::vector<Bytes> sent = endpoint->sent();
+        EXPECT_EQ(sent.size(), 1u);
+        return sent.size() == 1 ? sent[0] : Bytes{};
+    }
+    // The record's bytes of a write datagram, indexed by their ParamFrame offset (2 to 142).
+    static std::uint8_t at(const Bytes& frame, std::size_t offset) { return frame.at(kFrameStart + offset); }
+    static std::uint16_t u16At(const Bytes& frame, std::size_t offset)
+    {
+        return static_cast<std::uint16_t>(at(frame, offset) | (at(frame, offset + 1) << 8));
+    }
+    static Bytes area(const Bytes& frame, std::size_t offset)
+    {
+        return Bytes(frame.begin() + static_cast<std::ptrdiff_t>(kFrameStart + offset),
+                     frame.begin() + static_cast<std::ptrdiff_t>(kFrameStart + offset + LedRecord::kTextSize));
+    }
+};
+
+TEST_F(LedPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsControl)
+{
+    for (int id : {Led::IDC_PANEL_WIDTH, Led::IDC_PANEL_HEIGHT, Led::IDC_REFRESH_SECONDS, Led::IDC_HEADER_TEXT,
+                   Led::IDC_FOOTER_TEXT}) {
+        EXPECT_EQ(ledEdit(id)->text(), "") << id;
+        EXPECT_TRUE(ledEdit(id)->isEnabled()) << id;
+    }
+    for (int id : {Led::IDC_HEADER_ENABLED, Led::IDC_FOOTER_ENABLED, Led::IDC_SHOW_DATA_TABLE}) {
+        EXPECT_FALSE(ledCheck(id)->isChecked()) << id;
+        EXPECT_TRUE(ledCheck(id)->isEnabled()) << id;
+    }
+    struct List
+    {
+        int id;
+        int items;
+    };
+    for (const List& l : {List{Led::IDC_DISPLAY_CHANNELS, 32}, List{Led::IDC_COLUMN_COUNT, 5}}) {
+        QComboBox* c = ledCombo(l.id);
+        ASSERT_EQ(c->count(), l.items) << l.id;
+        for (int i = 0; i < l.items; ++i) {
+            EXPECT_EQ(c->itemText(i), QString::number(i + 1)) << l.id;
+        }
+        EXPECT_EQ(c->currentIndex(), -1) << l.id;
+        EXPECT_FALSE(c->isEditable()) << l.id;
+    }
+    auto* list = qobject_cast<QTreeWidget*>(led().control(Led::IDC_EMPTY_LIST));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->columnCount(), 0);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(led().button(Led::IDC_READ_LED)->text(), "读取LED屏参数");
+    EXPECT_EQ(led().button(Led::IDC_WRITE_LED)->text(), "下载LED屏参数");
+
+    struct Buddy
+    {
+        const char* label;
+        int id;
+    };
+    for (const Buddy& b : {Buddy{"标头：", Led::IDC_HEADER_TEXT},
+                           {"标尾：", Led::IDC_FOOTER_TEXT},
+                           {"LED屏X尺寸：", Led::IDC_PANEL_WIDTH},
+                           {"LED屏Y尺寸：", Led::IDC_PANEL_HEIGHT},
+                           {"通道显示数量：", Led::IDC_DISPLAY_CHANNELS},
+                           {"列数：", Led::IDC_COLUMN_COUNT},
+                           {"LED屏刷新间隔(S)：", Led::IDC_REFRESH_SECONDS}}) {
+        const QLabel* label = nullptr;
+        for (const QLabel* l : led().findChildren<QLabel*>()) {
+            if (l->text() == QString::fromUtf8(b.label)) {
+                label = l;
+            }
+        }
+        ASSERT_NE(label, nullptr) << b.label;
+        EXPECT_EQ(label->buddy(), led().control(b.id)) << b.label;
+    }
+}
+
+TEST_F(LedPageTest, EveryControlLiesInsideTheTabPane)
+{
+    // The tab pane leaves the page 527 x 485 pixels, less than its template once asked for: the
+    // empty list 1123 ran past the pane's right edge and the two buttons past its bottom edge.
+    const QRect pane = led().rect();
+    ASSERT_TRUE(dlg->tab()->rect().contains(led().geometry()));
+    for (const QWidget* w : led().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(pane.contains(w->geometry())) << w->objectName().toStdString() << " at " << w->x() << "," << w->y()
+                                                  << " " << w->width() << "x" << w->height();
+    }
+    EXPECT_TRUE(led().control(Led::IDC_EMPTY_LIST)->isVisibleTo(&led()));
+}
+
+TEST_F(LedPageTest, ReadAndWriteAreRefusedUntilTheirPreconditionsHold)
+{
+    const std::string startLog = infoLog();
+    // No unit selected: the read is refused. Nothing read yet: the write is refused.
+    led().button(Led::IDC_READ_LED)->click();
+    led().button(Led::IDC_WRITE_LED)->click();
+    EXPECT_EQ(endpoint->sentCount(), 0u);
+    EXPECT_EQ(infoLog(), startLog);
+
+    // A selected unit opens the read, not the write: only the LED read does.
+    selectUnit();
+    dlg->session().m_bUnitSelected = 1; // as the network-settings reply would
+    endpoint->clearSent();
+    led().button(Led::IDC_WRITE_LED)->click();
+    EXPECT_EQ(endpoint->sentCount(), 0u);
+
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "请先搜索到设备,双击选中,再读取参数");
+    EXPECT_EQ(boxes[0].caption, "警告");
+    for (const MessageBoxRequest& box : {boxes[1], boxes[2]}) {
+        EXPECT_EQ(box.text, "请先\"读取LED显示屏参数\"然后进行修改再进行配置");
+        EXPECT_EQ(box.caption, "提示");
+    }
+    for (const MessageBoxRequest& box : boxes) {
+        EXPECT_EQ(box.icon, MessageIcon::Warning);
+        EXPECT_EQ(box.owner, &led());
+    }
+    EXPECT_EQ(dlg->session().m_bLedRead.load(), 0);
+}
+
+TEST_F(LedPageTest, ReadRequestAndReplyWithTheirInfoLogLines)
+{
+    selectUnit();
+    dlg->session().m_bUnitSelected = 1; // as the network-settings reply would
+    endpoint->clearSent();
+    led().button(Led::IDC_READ_LED)->click();
+
+    // 7E 96, its CRC-16/MODBUS 0x7EA0 low byte first, and the sum of bytes 3 to 13.
+    EXPECT_EQ(endpoint->sent(), (std::vector<Bytes>{{0xAA, 0x00, 0x0B, 0x0A, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x7E,
+                                                     0x96, 0xA0, 0x7E, 0xA6}}));
+    EXPECT_EQ(infoLog(), "读取LED参数...\r\n");
+    EXPECT_TRUE(boxes.empty());
+
+    // 65535 wide (the bytes FF FF), the other numbers in each byte distinct; 12 channels in 3
+    // columns; the data table and the footer switched on; an eight-letter header and a Chinese
+    // footer.
+    deliverRead(LedBytes{}
+                    .u8(2, 1)
+                    .u8(3, 0)
+                    .u8(4, 1)
+                    .u16(5, 0xFFFF)
+                    .u16(7, 0x0140)
+                    .u16(9, 12)
+                    .u16(11, 3)
+                    .u16(13, 0x0102)
+                    .raw(15, "ABCDEFGH")
+                    .raw(79, "\xBB\xB7\xBE\xB3\xBC\xE0\xB2\xE2") // 环境监测
+                    .bytes());
+    EXPECT_EQ(ledEdit(Led::IDC_PANEL_WIDTH)->text(), "65535");
+    EXPECT_EQ(ledEdit(Led::IDC_PANEL_HEIGHT)->text(), "320");
+    EXPECT_EQ(ledEdit(Led::IDC_REFRESH_SECONDS)->text(), "258");
+    EXPECT_EQ(ledCombo(Led::IDC_DISPLAY_CHANNELS)->currentText(), "12");
+    EXPECT_EQ(ledCombo(Led::IDC_COLUMN_COUNT)->currentText(), "3");
+    EXPECT_TRUE(ledCheck(Led::IDC_SHOW_DATA_TABLE)->isChecked());
+    EXPECT_FALSE(ledCheck(Led::IDC_HEADER_ENABLED)->isChecked());
+    EXPECT_TRUE(ledCheck(Led::IDC_FOOTER_ENABLED)->isChecked());
+    EXPECT_EQ(ledEdit(Led::IDC_HEADER_TEXT)->text(), "ABCDEFGH");
+    EXPECT_EQ(ledEdit(Led::IDC_FOOTER_TEXT)->text(), "环境监测");
+    EXPECT_EQ(dlg->session().m_bLedRead.load(), 1);
+    EXPECT_EQ(infoLog(), "读取LED参数...\r\n读取LED屏参数成功！\r\n");
+}
+
+TEST_F(LedPageTest, WriteOfTheStartUpPageIsAllZeros)
+{
+    // The page as it starts: empty edits, no selections, nothing checked, and the record zero.
+    dlg->session().m_bLedRead = 1;
+    const Bytes sent = write();
+    EXPECT_EQ(sent, WriteFrame(MacAddress{}, Bytes(LedRecord::kPayloadSize, 0)));
+    EXPECT_EQ(sent.size(), kWriteFrameSize);
+    EXPECT_EQ(infoLog(), "设置LED显示屏参数... \r\n");
+
+    // The acknowledgement only adds its line.
+    deliverWriteAck();
+    EXPECT_EQ(infoLog(), "设置LED显示屏参数... \r\n下载LED屏参数成功！\r\n");
+    EXPECT_EQ(ledEdit(Led::IDC_PANEL_WIDTH)->text(), "");
+    EXPECT_EQ(ledCombo(Led::IDC_DISPLAY_CHANNELS)->currentIndex(), -1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LedPageTest, EditedPageIsWrittenInWireOrder)
+{
+    selectUnit();
+    deliverRead(LedBytes{}.u16(5, 64).u16(7, 32).u16(9, 4).u16(11, 1).u16(13, 5).bytes());
+
+    ledEdit(Led::IDC_PANEL_WIDTH)->setText("0x1ff"); // the digits before the 'x'
+    ledEdit(Led::IDC_PANEL_HEIGHT)->setText(" 513");
+    ledCombo(Led::IDC_DISPLAY_CHANNELS)->setCurrentIndex(31);
+    ledCombo(Led::IDC_COLUMN_COUNT)->setCurrentIndex(4);
+    ledEdit(Led::IDC_REFRESH_SECONDS)->setText("772");
+    ledCheck(Led::IDC_HEADER_ENABLED)->setChecked(true);
+    ledCheck(Led::IDC_SHOW_DATA_TABLE)->setChecked(true);
+    ledEdit(Led::IDC_HEADER_TEXT)->setText("机房监控");
+    ledEdit(Led::IDC_FOOTER_TEXT)->setText("T=25");
+
+    const Bytes expected = LedBytes{}
+                               .u8(2, 1)
+                               .u8(3, 1)
+                               .u8(4, 0)
+                               .u16(5, 0)
+                               .u16(7, 0x0201)
+                               .u16(9, 32)
+                               .u16(11, 5)
+                               .u16(13, 0x0304)
+                               .raw(15, std::string_view("\xBB\xFA\xB7\xBF\xBC\xE0\xBF\xD8\0", 9)) // 机房监控
+                               .raw(79, std::string_view("T=25\0", 5))
+                               .bytes();
+    EXPECT_EQ(write(), WriteFrame(kMac, expected));
+}
+
+TEST_F(LedPageTest, NumbersAreReadLenientlyAndCutToSixteenBits)
+{
+    // A minus sign is taken, a plus sign is not; the three number edits share the rule.
+    struct Case
+    {
+        const char* text;
+        std::uint16_t value;
+    };
+    dlg->session().m_bLedRead = 1;
+    for (const Case& c : {Case{"-1", 0xFFFF},
+                          {"70000", 4464},
+                          {"  42px", 42},
+                          {"\t-65536", 0},
+                          {"-", 0},
+                          {"abc", 0},
+                          {"", 0},
+                          {"+5", 0},
+                          {"99999999999999999999", 0xFFFF}}) {
+        for (int id : {Led::IDC_PANEL_WIDTH, Led::IDC_PANEL_HEIGHT, Led::IDC_REFRESH_SECONDS}) {
+            ledEdit(id)->setText(c.text);
+        }
+        const Bytes sent = write();
+        ASSERT_EQ(sent.size(), kWriteFrameSize) << c.text;
+        EXPECT_EQ(u16At(sent, 5), c.value) << c.text;
+        EXPECT_EQ(u16At(sent, 7), c.value) << c.text;
+        EXPECT_EQ(u16At(sent, 13), c.value) << c.text;
+    }
+}
+
+TEST_F(LedPageTest, CountsOutsideTheListsLeaveNoSelectionAndAreSentAsZero)
+{
+    struct Case
+    {
+        std::uint16_t channels, columns;
+        int channelIndex, columnIndex;
+        std::uint16_t sentChannels, sentColumns;
+    };
+    for (const Case& c : {Case{0, 7, -1, -1, 0, 0}, {33, 0, -1, -1, 0, 0}, {32, 5, 31, 4, 32, 5}, {1, 1, 0, 0, 1, 1}}) {
+        deliverRead(LedBytes{}.u16(9, c.channels).u16(11, c.columns).bytes());
+        EXPECT_EQ(ledCombo(Led::IDC_DISPLAY_CHANNELS)->currentIndex(), c.channelIndex) << c.channels;
+        EXPECT_EQ(ledCombo(Led::IDC_COLUMN_COUNT)->currentIndex(), c.columnIndex) << c.columns;
+        const Bytes sent = write();
+        ASSERT_EQ(sent.size(), kWriteFrameSize);
+        EXPECT_EQ(u16At(sent, 9), c.sentChannels) << c.channels;
+        EXPECT_EQ(u16At(sent, 11), c.sentColumns) << c.columns;
+    }
+}
+
+TEST_F(LedPageTest, SwitchBytesOtherThanZeroShowCheckedAndAreSentAsOne)
+{
+    deliverRead(LedBytes{}.u8(2, 2).u8(3, 0xFF).u8(4, 0).bytes());
+    EXPECT_TRUE(ledCheck(Led::IDC_SHOW_DATA_TABLE)->isChecked());
+    EXPECT_TRUE(ledCheck(Led::IDC_HEADER_ENABLED)->isChecked());
+    EXPECT_FALSE(ledCheck(Led::IDC_FOOTER_ENABLED)->isChecked());
+    const Bytes sent = write();
+    ASSERT_EQ(sent.size(), kWriteFrameSize);
+    EXPECT_EQ(at(sent, 2), 1);
+    EXPECT_EQ(at(sent, 3), 1);
+    EXPECT_EQ(at(sent, 4), 0);
+}
+
+TEST_F(LedPageTest, TextsEndInAZeroAndKeepTheOldBytesAfterIt)
+{
+    // Each text area last held an eight-letter text, and the unit left bytes after its zero.
+    const std::string old = std::string("ABCDEFGH\0", 9) + std::string(55, 'z');
+    std::string longAscii;
+    for (int i = 0; i < 70; ++i) {
+        longAscii.push_back(static_cast<char>('a' + i % 26));
+    }
+    struct Case
+    {
+        const char* name;
+        std::string typed;
+        std::string area; // the 64 bytes on the wire
+    };
+    const std::string sixtyThree(63, 'x');
+    const Case cases[] = {
+        {"shorter", "ab", std::string("ab\0", 3) + old.substr(3)},
+        {"empty", "", std::string(1, '\0') + old.substr(1)},
+        {"Chinese", "环境", std::string("\xBB\xB7\xBE\xB3\0", 5) + old.substr(5)},
+        {"longer than the old text", "0123456789", std::string("0123456789\0", 11) + old.substr(11)},
+        // 64 bytes fill the area; the zero goes into the terminator, which is not sent.
+        {"exactly 64", longAscii.substr(0, 64), longAscii.substr(0, 64)},
+        {"70 letters", longAscii, longAscii.substr(0, 64)},
+        // A two-byte character at bytes 64 and 65 does not fit whole: the text ends before it.
+        {"split character", sixtyThree + "中", sixtyThree + std::string(1, '\0')},
+    };
+    struct Area
+    {
+        int id;
+        std::size_t offset;
+    };
+    for (const Area& a : {Area{Led::IDC_HEADER_TEXT, 15}, Area{Led::IDC_FOOTER_TEXT, 79}}) {
+        for (const Case& c : cases) {
+            deliverRead(LedBytes{}.raw(15, old).raw(79, old).bytes());
+            ASSERT_EQ(ledEdit(a.id)->text(), "ABCDEFGH");
+            ledEdit(a.id)->setText(QString::fromStdString(c.typed));
+            const Bytes sent = write();
+            ASSERT_EQ(sent.size(), kWriteFrameSize) << c.name;
+            EXPECT_EQ(area(sent, a.offset), Bytes(c.area.begin(), c.area.end())) << a.id << " " << c.name;
+            // The other area goes back as it came.
+            const std::size_t other = a.offset == 15 ? 79 : 15;
+            EXPECT_EQ(area(sent, other), Bytes(old.begin(), old.end())) << a.id << " " << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace rv::test
