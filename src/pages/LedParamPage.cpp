@@ -88,11 +88,11 @@ void CLedParamPage::StoreRecord(LedRecord& r) const
 {
     // Nothing is range-checked: the panel's sizes are the unit's to interpret, a number wraps to
     // its low 16 bits, and a combo without a selection sends 0.
-    r.panelWidth = ParseLenientU16MinusOnly(GetDlgItemText(IDC_PANEL_WIDTH));
-    r.panelHeight = ParseLenientU16MinusOnly(GetDlgItemText(IDC_PANEL_HEIGHT));
+    r.panelWidth = ParseLenientU16(GetDlgItemText(IDC_PANEL_WIDTH));
+    r.panelHeight = ParseLenientU16(GetDlgItemText(IDC_PANEL_HEIGHT));
     r.displayChannels = static_cast<std::uint16_t>(GetCurSel(IDC_DISPLAY_CHANNELS) + 1);
     r.columnCount = static_cast<std::uint16_t>(GetCurSel(IDC_COLUMN_COUNT) + 1);
-    r.refreshSeconds = ParseLenientU16MinusOnly(GetDlgItemText(IDC_REFRESH_SECONDS));
+    r.refreshSeconds = ParseLenientU16(GetDlgItemText(IDC_REFRESH_SECONDS));
     r.headerEnabled = IsChecked(IDC_HEADER_ENABLED) ? 1 : 0;
     r.footerEnabled = IsChecked(IDC_FOOTER_ENABLED) ? 1 : 0;
     r.showDataTable = IsChecked(IDC_SHOW_DATA_TABLE) ? 1 : 0;

@@ -107,15 +107,6 @@ std::uint16_t ParseLenientU16(std::string_view text)
     return static_cast<std::uint16_t>(static_cast<std::uint64_t>(ParseLenientInt(text)) & 0xFFFF);
 }
 
-std::uint16_t ParseLenientU16MinusOnly(std::string_view text)
-{
-    const std::size_t i = SkipBlanks(text);
-    if (i < text.size() && text[i] == '+') {
-        return 0;
-    }
-    return ParseLenientU16(text);
-}
-
 std::uint8_t ParseLenientU8(std::string_view text)
 {
     return static_cast<std::uint8_t>(static_cast<std::uint64_t>(ParseLenientInt(text)) & 0xFF);

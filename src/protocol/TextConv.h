@@ -21,9 +21,6 @@ std::uint8_t HexDigitValue(char c);
 std::int64_t ParseLenientInt(std::string_view text);
 std::uint16_t ParseLenientU16(std::string_view text); // low 16 bits
 std::uint8_t ParseLenientU8(std::string_view text);   // low 8 bits
-// The same, low 16 bits, with a minus sign as the only sign: a text that starts (after its
-// blanks) with '+' has no digits and gives 0. The LED panel's numbers are read this way.
-std::uint16_t ParseLenientU16MinusOnly(std::string_view text);
 
 // Lenient decimal: leading blanks skipped, the longest valid prefix of a decimal floating-point
 // number taken, 0 when there is none; stored as single precision.

@@ -318,7 +318,7 @@ TEST_F(LedPageTest, NumbersAreReadLenientlyAndCutToSixteenBits)
                           {"-", 0},
                           {"abc", 0},
                           {"", 0},
-                          {"+5", 0},
+                          {"+5", 5},
                           {"99999999999999999999", 0xFFFF}}) {
         for (int id : {Led::IDC_PANEL_WIDTH, Led::IDC_PANEL_HEIGHT, Led::IDC_REFRESH_SECONDS}) {
             ledEdit(id)->setText(c.text);
