@@ -2,14 +2,12 @@
 // The base page against rvunit-sim, the tool and the units each in a network namespace of their
 // own: read a unit's base parameters, change two of them, write them back, and the unit keeps
 // exactly those two changes. Skipped where namespaces cannot be made.
-#include "app/ConfigDlg.h"
-#include "net/UdpEndpoint.h"
+#include "GuiFixture.h"
+
 #include "pages/BaseParamPage.h"
-#include "pages/MessageBoxSeam.h"
 #include "protocol/TextConv.h"
 #include "sim/SimUnit.h"
 #include "sim/StateFile.h"
-#include "support/Netns.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,8 +26,6 @@ using namespace std::chrono_literals;
 using Base = CBaseParamPage;
 using nlohmann::ordered_json;
 
-// Only reached when something is lost; the test never measures time.
-constexpr int kSafetyNetMs = 20000;
 constexpr int kBaseTab = 2;
 
 bool LogHas(CConfigDlg& dlg, const char* text)
@@ -42,15 +38,9 @@ TEST(BasePageNetns, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThose)
     if (auto why = NetnsUnavailable()) {
         GTEST_SKIP() << *why;
     }
-    NetnsLab lab;
-    ASSERT_TRUE(lab.ok()) << lab.error();
-    const std::string pc = lab.addNamespace("base-pc");
-    ASSERT_TRUE(lab.connect(pc, "eth0", "10.77.0.1/24")) << lab.error();
-    const std::string units = lab.addNamespace("base-units");
-    ASSERT_TRUE(lab.connect(units, "eth0", "10.77.0.2/24", true)) << lab.error();
-    const std::string stateFile = lab.tempPath("units.json");
-    NetnsProcess sim(units, RV_SIM_PATH, {"--units", "3", "--state", stateFile});
-    ASSERT_TRUE(sim.waitForOutput("replies to", 20s)) << sim.output();
+    SimLan lan;
+    const std::string stateFile = lan.lab.tempPath("units.json");
+    ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
 
     std::vector<sim::SimUnit> factory;
     for (std::uint32_t n = 1; n <= 3; ++n) {
@@ -58,24 +48,11 @@ TEST(BasePageNetns, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThose)
     }
     const sim::SimUnit& unit = factory[1];
 
-    std::vector<MessageBoxRequest> boxes;
-    MessageBoxSeam::setHandler([&boxes](const MessageBoxRequest& box) { boxes.push_back(box); });
     {
-        NetnsScope scope(pc);
-        ASSERT_TRUE(scope.ok()) << scope.error();
-        CConfigDlg dlg(std::make_unique<UdpEndpoint>());
-        dlg.show();
-
-        dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"))->click();
-        QTreeWidget* list = dlg.deviceList();
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->topLevelItemCount() >= 3; }, kSafetyNetMs));
-        QTreeWidgetItem* row =
-            list->findItems(QString::fromStdString(FormatMacPlain(unit.mac)), Qt::MatchExactly, 2).value(0);
-        ASSERT_NE(row, nullptr);
-        const QRect rect = list->visualItemRect(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_TRUE(QTest::qWaitFor([&dlg] { return dlg.session().m_bUnitSelected != 0; }, kSafetyNetMs));
+        LanWindow win(lan.pc);
+        ASSERT_TRUE(win.scope.ok()) << win.scope.error();
+        CConfigDlg& dlg = *win.dlg;
+        ASSERT_TRUE(SearchAndSelect(dlg, unit.mac, 3));
 
         QTabBar* tabs = dlg.tab()->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kBaseTab).center());
@@ -106,12 +83,11 @@ TEST(BasePageNetns, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThose)
         page.button(Base::IDC_WRITE_BASE)->click();
         ASSERT_TRUE(QTest::qWaitFor([&dlg] { return LogHas(dlg, "下载设备参数成功！\r\n"); }, kSafetyNetMs));
         dlg.close();
+        EXPECT_TRUE(win.boxes.empty()) << win.boxes.front().text.toStdString();
     }
-    MessageBoxSeam::setHandler({});
-    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
 
     // The simulator writes its final state when it stops.
-    ASSERT_EQ(sim.stop(), 0) << sim.output();
+    ASSERT_EQ(lan.sim->stop(), 0) << lan.sim->output();
     std::ifstream in(stateFile);
     const ordered_json saved = ordered_json::parse(in, nullptr, false);
     ASSERT_FALSE(saved.is_discarded()) << stateFile;
