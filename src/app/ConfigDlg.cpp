@@ -131,6 +131,7 @@ void CConfigDlg::OnInitDialog()
     for (int i = 0; i < 7; ++i) {
         CParamPage* p = page(i);
         p->OnInitDialog();
+        p->setProgressBox([this] { m_progressDlg->DoModal(); });
         p->setGeometry(pageRect);
         p->setVisible(i == 0);
     }

@@ -20,10 +20,15 @@ public:
 
     explicit CProgressDlg(QWidget* parent = nullptr);
 
+    // Shows the box modally over its parent with its template text ("Static") until the batch
+    // writes one; returns when the user has closed it. The batch goes on either way.
+    void DoModal();
+
     QLabel* progressText() const { return m_text; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* m_text = nullptr;

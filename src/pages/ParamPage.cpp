@@ -57,4 +57,11 @@ bool CParamPage::IsChecked(int id) const
     return checkBox(id)->isChecked();
 }
 
+void CParamPage::DoModalProgress()
+{
+    if (m_progressBox) {
+        m_progressBox();
+    }
+}
+
 } // namespace rv

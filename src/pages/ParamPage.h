@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
+
 namespace rv {
 
 class CParamPage : public QWidget
@@ -27,6 +29,9 @@ public:
     virtual void SetStartupValues() {}
 
     MessageOwner messageOwner() const { return m_owner; }
+    // How the page opens the main window's progress box modally once it has armed a batch; the
+    // main window sets it. Without one, arming opens nothing.
+    void setProgressBox(std::function<void()> doModal) { m_progressBox = std::move(doModal); }
     QWidget* control(int id) const { return m_controls.control(id); }
     QLineEdit* edit(int id) const { return m_controls.get<QLineEdit>(id); }
     QComboBox* combo(int id) const { return m_controls.get<QComboBox>(id); }
@@ -46,6 +51,8 @@ protected:
     void EnableItem(int id, bool enable);
     void CheckItem(int id, bool checked);
     bool IsChecked(int id) const;
+    // The progress box, modal: returns when the user has closed it (the batch goes on).
+    void DoModalProgress();
     // Connects a button's click to a handler of the page.
     template <typename Page>
     void OnClicked(int id, void (Page::*handler)())
@@ -57,6 +64,7 @@ private:
     Session& m_session;
     MessageOwner m_owner;
     res::ControlMap m_controls;
+    std::function<void()> m_progressBox;
 };
 
 } // namespace rv

@@ -220,9 +220,9 @@ Bytes DiscoveryReply(int unit)
 {
     const auto n = static_cast<std::uint8_t>(unit);
     return sim::EncodeDiscoveryReply(DeviceRecord{0x0A4D0000u + static_cast<std::uint32_t>(unit),
-                                             {0x02, 0x3C, 0x7A, 0x00, static_cast<std::uint8_t>(unit >> 8), n},
-                                             static_cast<std::uint16_t>(unit),
-                                             "unit" + std::to_string(unit)});
+                                                  {0x02, 0x3C, 0x7A, 0x00, static_cast<std::uint8_t>(unit >> 8), n},
+                                                  static_cast<std::uint16_t>(unit),
+                                                  "unit" + std::to_string(unit)});
 }
 
 TEST_F(GuiTest, ABurstOfRepliesIsListedNewestOnTopAndLoggedWhole)
@@ -402,6 +402,39 @@ TEST_F(GuiTest, AboutBoxOpensFromTheMenuEntryAndClosesWithOk)
     EXPECT_EQ(entry, "关于 RV-7640-MQD-250(&A)...");
     EXPECT_EQ(caption, "关于 RV-7640-MQD-250配置软件");
     EXPECT_TRUE(dlg->isVisible());
+}
+
+// The progress box: modal over the main window, the template's "Static" at every showing until a
+// batch writes its text, closed by the user with Enter, Esc or the close box only.
+TEST_F(GuiTest, ProgressBoxIsModalShowsStaticAndClosesOnEnterEscAndCloseBox)
+{
+    CProgressDlg& box = dlg->progressDlg();
+    EXPECT_EQ(box.parentWidget(), dlg.get());
+    EXPECT_TRUE(box.windowTitle().isEmpty());
+    const std::function<void()> closers[] = {
+        [&box] { QTest::keyClick(&box, Qt::Key_Return); },
+        [&box] { QTest::keyClick(&box, Qt::Key_Enter); },
+        [&box] { QTest::keyClick(&box, Qt::Key_Escape); },
+        [&box] { box.close(); },
+    };
+    for (const auto& close : closers) {
+        bool seen = false;
+        QTimer::singleShot(0, &box, [&] {
+            seen = true;
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), &box);
+            EXPECT_EQ(box.progressText()->text(), "Static");
+            dlg->setProgressText("正在读取继电器1参数");
+            EXPECT_EQ(box.progressText()->text(), "正在读取继电器1参数");
+            close();
+        });
+        box.DoModal();
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(box.isVisible());
+    }
+    // Closed, the box takes no text (each showing above started from "Static" again).
+    dlg->setProgressText("---继电器参数读取成功!---");
+    EXPECT_EQ(box.progressText()->text(), "正在读取继电器1参数");
 }
 
 } // namespace
