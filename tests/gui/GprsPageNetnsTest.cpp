@@ -3,44 +3,25 @@
 // namespace of its own: a unit's GPRS record read onto the page, two fields edited and written,
 // and the unit's saved state holding exactly those two edits. Skipped where namespaces cannot be
 // made.
-#include "app/ConfigDlg.h"
+#include "NetnsWindowFixture.h"
+
 #include "net/UdpEndpoint.h"
 #include "pages/GprsParamPage.h"
-#include "pages/MessageBoxSeam.h"
-#include "protocol/TextConv.h"
 #include "sim/SimUnit.h"
 #include "sim/StateFile.h"
-#include "support/Netns.h"
 
-#include <QPushButton>
 #include <QTabBar>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace rv::test {
 namespace {
 
-using namespace std::chrono_literals;
 using Gprs = CGprsParamPage;
+using GprsPageNetns = NetnsWindowFixture;
 
-// Only reached when something is lost; the test never measures time.
-constexpr int kSafetyNetMs = 20000;
-
-TEST(GprsPageNetns, ReadEditTwoFieldsWriteAndTheUnitHoldsExactlyTheEdits)
+TEST_F(GprsPageNetns, ReadEditTwoFieldsWriteAndTheUnitHoldsExactlyTheEdits)
 {
-    if (auto why = NetnsUnavailable()) {
-        GTEST_SKIP() << *why;
-    }
-    NetnsLab lab;
-    ASSERT_TRUE(lab.ok()) << lab.error();
-    const std::string pc = lab.addNamespace("gprs-pc");
-    ASSERT_TRUE(lab.connect(pc, "eth0", "10.77.0.1/24")) << lab.error();
-    const std::string units = lab.addNamespace("gprs-units");
-    ASSERT_TRUE(lab.connect(units, "eth0", "10.77.0.2/24", true)) << lab.error();
-    const std::string stateFile = lab.tempPath("state.json");
-    NetnsProcess sim(units, RV_SIM_PATH, {"--units", "3", "--state", stateFile});
-    ASSERT_TRUE(sim.waitForOutput("replies to", 20s)) << sim.output();
+    const std::string stateFile = lab->tempPath("state.json");
+    ASSERT_NO_FATAL_FAILURE(startSim({"--units", "3", "--state", stateFile}));
 
     // The units as they leave the factory; the test edits unit 2.
     std::vector<sim::SimUnit> factory;
@@ -50,8 +31,6 @@ TEST(GprsPageNetns, ReadEditTwoFieldsWriteAndTheUnitHoldsExactlyTheEdits)
     const sim::SimUnit& unit = factory[1];
     const GprsRecord& gprs = unit.params.gprs;
 
-    std::vector<MessageBoxRequest> boxes;
-    MessageBoxSeam::setHandler([&boxes](const MessageBoxRequest& box) { boxes.push_back(box); });
     {
         // The window's sockets are made on this thread, so they belong to the PC's namespace.
         NetnsScope scope(pc);
@@ -59,16 +38,7 @@ TEST(GprsPageNetns, ReadEditTwoFieldsWriteAndTheUnitHoldsExactlyTheEdits)
         CConfigDlg dlg(std::make_unique<UdpEndpoint>());
         dlg.show();
 
-        dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"))->click();
-        QTreeWidget* list = dlg.deviceList();
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->topLevelItemCount() >= 3; }, kSafetyNetMs));
-        QTreeWidgetItem* row =
-            list->findItems(QString::fromStdString(FormatMacPlain(unit.mac)), Qt::MatchExactly, 2).value(0);
-        ASSERT_NE(row, nullptr);
-        const QRect rect = list->visualItemRect(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_TRUE(QTest::qWaitFor([&dlg] { return dlg.session().m_bUnitSelected != 0; }, kSafetyNetMs));
+        ASSERT_NE(searchAndSelect(dlg, unit.mac, 3), nullptr);
 
         QTabBar* tabs = dlg.tab()->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -105,11 +75,10 @@ TEST(GprsPageNetns, ReadEditTwoFieldsWriteAndTheUnitHoldsExactlyTheEdits)
             kSafetyNetMs));
         dlg.close();
     }
-    MessageBoxSeam::setHandler({});
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
 
     // The simulator writes its state once more as it stops: that file is the units' last word.
-    EXPECT_EQ(sim.stop(), 0) << sim.output();
+    EXPECT_EQ(sim->stop(), 0) << sim->output();
     std::string error;
     const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
     ASSERT_TRUE(saved) << error;
