@@ -398,10 +398,12 @@ TEST_F(GprsPageTest, TargetTextsAreCutToTheirFieldsAndCleared)
 TEST_F(GprsPageTest, WorkTypeWithoutASelectionTravelsAs0xFF)
 {
     dlg->session().m_bGprsRead = 1;
-    // Typed text is no item: the selection goes, and nothing is added to the list.
-    QTest::keyClicks(workType()->lineEdit(), "X");
+    // Typed text is no item: the selection goes, the text stays as typed (nothing completes it
+    // to an item it does not select), and nothing is added to the list.
+    workType()->lineEdit()->selectAll();
+    QTest::keyClicks(workType()->lineEdit(), QStringLiteral("传输"));
     EXPECT_EQ(workType()->currentIndex(), -1);
-    EXPECT_EQ(workType()->currentText(), "传输模式X");
+    EXPECT_EQ(workType()->currentText(), "传输");
     QTest::keyClick(workType()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(workType()->count(), 3);
     EXPECT_EQ(writtenPayload()[138 - 2], 0xFF);
