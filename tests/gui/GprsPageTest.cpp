@@ -8,6 +8,7 @@
 #include "protocol/HostFrame.h"
 #include "sim/UnitCodec.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -400,8 +401,11 @@ TEST_F(GprsPageTest, WorkTypeWithoutASelectionTravelsAs0xFF)
     dlg->session().m_bGprsRead = 1;
     // Typed text is no item: the selection goes, the text stays as typed (nothing completes it
     // to an item it does not select), and nothing is added to the list.
+    // Chinese comes from the input method, as a committed string.
     workType()->lineEdit()->selectAll();
-    QTest::keyClicks(workType()->lineEdit(), QStringLiteral("传输"));
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("传输"));
+    QApplication::sendEvent(workType()->lineEdit(), &typed);
     EXPECT_EQ(workType()->currentIndex(), -1);
     EXPECT_EQ(workType()->currentText(), "传输");
     QTest::keyClick(workType()->lineEdit(), Qt::Key_Return);
