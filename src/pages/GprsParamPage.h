@@ -30,11 +30,19 @@ public:
         IDC_WORK_TYPE = 1094,
         IDC_ALLOW_EDIT_ALL = 1136,
     };
+    // The edits of alarm phone numbers 1 to 5, in the order of the record's slots and mask bits.
+    static constexpr int kPhoneIds[GprsRecord::kPhoneCount] = {IDC_PHONE1, IDC_PHONE2, IDC_PHONE3, IDC_PHONE4,
+                                                               IDC_PHONE5};
 
     CGprsParamPage(Session& session, QWidget* parent);
 
     void SetStartupValues() override;
+    // A sub-command 3 reply, already in the session's record.
     void ShowRecord(const GprsRecord& record);
+
+    void OnReadGprsParams();  // 1048
+    void OnWriteGprsParams(); // 1049
+    void OnAllowEditAll();    // 1136
 };
 
 } // namespace rv

@@ -42,6 +42,22 @@ int CParamPage::GetCurSel(int id) const
     return combo(id)->currentIndex();
 }
 
+void CParamPage::TypingClearsSelection(int id)
+{
+    QComboBox* c = combo(id);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString& text) {
+        if (c->currentIndex() < 0) {
+            return;
+        }
+        // Leaving the selection clears the edit field; the typed text and the cursor come back.
+        const int cursor = c->lineEdit()->cursorPosition();
+        c->setCurrentIndex(-1);
+        c->lineEdit()->setText(text);
+        c->lineEdit()->setCursorPosition(cursor);
+    });
+}
+
 void CParamPage::EnableItem(int id, bool enable)
 {
     control(id)->setEnabled(enable);

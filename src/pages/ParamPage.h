@@ -48,6 +48,9 @@ protected:
     // A combo's selection: an index the combo does not hold leaves it without one (−1).
     void SetCurSel(int id, int index);
     int GetCurSel(int id) const;
+    // A drop-down combo whose text can be typed: typing leaves it without a selection (stored as
+    // 0xFF), and nothing typed becomes an item of its list.
+    void TypingClearsSelection(int id);
     void EnableItem(int id, bool enable);
     void CheckItem(int id, bool checked);
     bool IsChecked(int id) const;

@@ -7,6 +7,7 @@
 #include "GuiFixture.h"
 
 #include "app/AboutDlg.h"
+#include "pages/GprsParamPage.h"
 #include "res/Resources.h"
 
 #include <QCheckBox>
@@ -300,6 +301,12 @@ TEST_F(GuiTest, EveryDialogShowsItsTextsWholeWithoutOverlaps)
     }
     check(*dlg, "main window, full-width texts");
     check(net(), "network page, full-width texts");
+    // An editable combo shows its selection in its own line edit: each item whole there.
+    QComboBox* workType = dlg->gprsPage().combo(CGprsParamPage::IDC_WORK_TYPE);
+    for (int i = 0; i < workType->count(); ++i) {
+        workType->setCurrentIndex(i);
+        check(*workType, "GPRS work type, item " + std::to_string(i));
+    }
 
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }

@@ -33,7 +33,9 @@ constexpr Control kControls[] = {
     edit(1081, 136, 217, 52, 14),
     label("单位：分钟（0-1000）", 194, 221),
     label("GPRS工作类型：", 70, 241, 1094),
-    dropCombo(1094, 135, 239, 104, 54, "传输模式\n短信报警模式\n传输与短信报警同时模式"),
+    // 114 units wide rather than 104: the longest item, eleven CJK characters, shows whole in the
+    // edit field beside the arrow (with the font's overhangs and the cursor) only from 112 on.
+    dropCombo(1094, 135, 239, 114, 54, "传输模式\n短信报警模式\n传输与短信报警同时模式"),
     button(1048, "读取GPRS参数", 61, 269, 69, 20),
     button(1049, "下载GPRS参数", 187, 270, 65, 19),
     check(1136, "允许编辑所有参数", 62, 298, 80, 10),
