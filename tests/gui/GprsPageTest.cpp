@@ -3,6 +3,7 @@
 // reply shown, and every conversion of the write pinned against request bytes put together here
 // byte by byte, never by the tool's own encoders.
 #include "GuiFixture.h"
+#include "support/GoldenRequest.h"
 
 #include "pages/GprsParamPage.h"
 #include "protocol/HostFrame.h"
@@ -25,65 +26,21 @@ constexpr MacAddress kMac{0x02, 0x3C, 0x7A, 0x5A, 0x00, 0x01};
 constexpr std::size_t kPayloadSize = 137;
 constexpr std::size_t kPayloadAt = 12; // the payload behind the host header (10) and 7E, sub-command
 
-// A GprsRecord payload, values placed at the offsets of the record layout (ParamFrame offsets:
-// the payload starts at offset 2), numbers low byte first, texts followed by zeros.
-class Payload
+// A GprsRecord payload (PayloadBytes), with the five phone slots of 11 bytes from offset 82.
+class Payload : public PayloadBytes
 {
 public:
-    Payload& u8(std::size_t at, std::uint8_t v)
+    Payload() : PayloadBytes(kPayloadSize) {}
+    Payload& phone(std::size_t k, std::string_view s)
     {
-        m_bytes.at(at - 2) = v;
+        text(82 + 11 * k, 11, s);
         return *this;
     }
-    Payload& u16(std::size_t at, std::uint16_t v)
-    {
-        return u8(at, static_cast<std::uint8_t>(v & 0xFF)).u8(at + 1, static_cast<std::uint8_t>(v >> 8));
-    }
-    Payload& text(std::size_t at, std::size_t width, std::string_view s)
-    {
-        for (std::size_t i = 0; i < width; ++i) {
-            u8(at + i, i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
-        }
-        return *this;
-    }
-    Payload& phone(std::size_t k, std::string_view s) { return text(82 + 11 * k, 11, s); }
-    const Bytes& bytes() const { return m_bytes; }
-
-private:
-    Bytes m_bytes = Bytes(kPayloadSize, 0);
 };
 
-// A request as it must leave the tool: AA, the length N big-endian, command 0x0A, the MAC, the
-// ParamFrame (7E, sub-command, payload, CRC-16/MODBUS low byte first), the sum of bytes 3 on.
 Bytes GoldenRequest(std::uint8_t sub, const Bytes& payload)
 {
-    Bytes frame{0x7E, sub};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    std::uint16_t crc = 0xFFFF;
-    for (std::uint8_t b : frame) {
-        crc ^= b;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc =
-                (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
-        }
-    }
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-
-    const std::size_t n = 7 + frame.size();
-    Bytes out(10 + frame.size());
-    out[0] = 0xAA;
-    out[1] = static_cast<std::uint8_t>(n >> 8);
-    out[2] = static_cast<std::uint8_t>(n & 0xFF);
-    out[3] = 0x0A;
-    std::copy(kMac.begin(), kMac.end(), out.begin() + 4);
-    std::copy(frame.begin(), frame.end(), out.begin() + 10);
-    unsigned sum = 0;
-    for (std::size_t i = 3; i < out.size(); ++i) {
-        sum += out[i];
-    }
-    out.push_back(static_cast<std::uint8_t>(sum & 0xFF));
-    return out;
+    return GoldenParamRequest(kMac, sub, payload);
 }
 
 // The page's start-up values as the record carries them.
@@ -94,7 +51,8 @@ Payload StartupPayload()
     for (std::size_t k = 0; k < 5; ++k) {
         p.phone(k, "13000000000");
     }
-    return p.u8(137, 0).u8(138, 0);
+    p.u8(137, 0).u8(138, 0);
+    return p;
 }
 
 class GprsPageTest : public GuiTest

@@ -2,6 +2,7 @@
 // The LED page: its controls at start-up, the two gates, a read reply shown, and what a write puts
 // on the wire, pinned byte for byte against frames put together here by hand.
 #include "GuiFixture.h"
+#include "support/GoldenRequest.h"
 
 #include "pages/LedParamPage.h"
 #include "protocol/ParamFrame.h"
@@ -22,54 +23,16 @@ constexpr MacAddress kMac{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
 constexpr std::size_t kWriteFrameSize = 156;
 constexpr std::size_t kFrameStart = 10; // the ParamFrame follows the header and the target MAC
 
-// The record's 141 bytes (ParamFrame offsets 2 to 142), each value placed by hand at the offset
-// the layout gives it, numbers low byte first.
-class LedBytes
+// The record's 141 bytes (ParamFrame offsets 2 to 142), each value placed by hand.
+struct LedBytes : PayloadBytes
 {
-public:
-    LedBytes& u8(std::size_t at, std::uint8_t v)
-    {
-        m_bytes.at(at - 2) = v;
-        return *this;
-    }
-    LedBytes& u16(std::size_t at, std::uint16_t v)
-    {
-        m_bytes.at(at - 2) = static_cast<std::uint8_t>(v & 0xFF);
-        m_bytes.at(at - 1) = static_cast<std::uint8_t>(v >> 8);
-        return *this;
-    }
-    // Raw bytes from offset at on; the rest of the area stays as it was.
-    LedBytes& raw(std::size_t at, std::string_view bytes)
-    {
-        for (std::size_t k = 0; k < bytes.size(); ++k) {
-            m_bytes.at(at - 2 + k) = static_cast<std::uint8_t>(bytes[k]);
-        }
-        return *this;
-    }
-    const Bytes& bytes() const { return m_bytes; }
-
-private:
-    Bytes m_bytes = Bytes(LedRecord::kPayloadSize, 0);
+    LedBytes() : PayloadBytes(LedRecord::kPayloadSize) {}
 };
 
-// The 156-byte write datagram: request marker, length 152, command 10, the MAC, the ParamFrame
-// 7E 95 with the record and its CRC-16/MODBUS low byte first, then the sum of bytes 3 to 154. The
-// CRC function is pinned against its published check values on its own.
+// The 156-byte write datagram: length 152, command 10, the MAC, 7E 95, the record, its CRC, the sum.
 Bytes WriteFrame(const MacAddress& mac, const Bytes& record)
 {
-    Bytes f(kWriteFrameSize, 0);
-    const Bytes head{0xAA, 0x00, 0x98, 0x0A, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], 0x7E, 0x95};
-    std::copy(head.begin(), head.end(), f.begin());
-    std::copy(record.begin(), record.end(), f.begin() + 12);
-    const std::uint16_t crc = ParamCrc16(ByteView(f).subspan(kFrameStart, 2 + LedRecord::kPayloadSize));
-    f[153] = static_cast<std::uint8_t>(crc & 0xFF);
-    f[154] = static_cast<std::uint8_t>(crc >> 8);
-    unsigned sum = 0;
-    for (std::size_t i = 3; i < 155; ++i) {
-        sum += f[i];
-    }
-    f[155] = static_cast<std::uint8_t>(sum & 0xFF);
-    return f;
+    return GoldenParamRequest(mac, 0x95, record);
 }
 
 class LedPageTest : public GuiTest
