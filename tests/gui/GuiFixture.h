@@ -32,12 +32,13 @@ namespace rv::test {
 class GuiTest : public ::testing::Test
 {
 protected:
-    GuiTest()
+    // Batch tests pass short poll intervals, so that retries and give-ups take milliseconds.
+    explicit GuiTest(SessionOptions options = {})
     {
         MessageBoxSeam::setHandler([this](const MessageBoxRequest& box) { boxes.push_back(box); });
         auto fake = std::make_unique<FakeEndpoint>();
         endpoint = fake.get();
-        dlg = std::make_unique<CConfigDlg>(std::move(fake));
+        dlg = std::make_unique<CConfigDlg>(std::move(fake), options);
     }
     ~GuiTest() override
     {
