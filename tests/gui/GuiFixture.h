@@ -14,11 +14,13 @@
 #include "support/FakeEndpoint.h"
 #include "support/Netns.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,10 +69,48 @@ protected:
     std::unique_ptr<CConfigDlg> dlg;
 };
 
-// ---- The window against rvunit-sim ----
+// ---- Batches and list choices, as the user makes them ----
 
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
+
+// Picks item index from the combo's drop-down list with the mouse: the combo reports it as the
+// user's selection change (activated), which a programmatic setCurrentIndex never does.
+inline ::testing::AssertionResult ChooseItem(QComboBox* combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    if (combo->currentIndex() != index) {
+        return ::testing::AssertionFailure() << "item " << index << " not chosen, " << combo->currentIndex() << " is";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Clicks a page's batch button; while the progress box it opens is up, waits for the box to show
+// last, then closes it with Esc as the user does. Fails when the box never opened or never showed
+// that text.
+inline ::testing::AssertionResult RunBatch(CConfigDlg& dlg, QPushButton* button, const QString& last)
+{
+    CProgressDlg& box = dlg.progressDlg();
+    bool opened = false;
+    bool shown = false;
+    QObject scope; // a click that opens no box leaves no timer behind
+    QTimer::singleShot(0, &scope, [&] {
+        opened = box.isVisible();
+        shown = QTest::qWaitFor([&] { return box.progressText()->text() == last; }, kSafetyNetMs);
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    button->click();
+    if (!opened || !shown) {
+        return ::testing::AssertionFailure() << (opened ? "the box ended on " : "no progress box opened; it shows ")
+                                             << box.progressText()->text().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- The window against rvunit-sim ----
 
 // The PC's namespace (10.77.0.1) and the units' (10.77.0.2, routing everything out of its cable so
 // that the simulator can answer by broadcast) on one segment, rvunit-sim running in the latter.
