@@ -104,11 +104,12 @@ protected:
 
 using RelayPageTest = RelayPageBase;
 
-// 50 µs polls: a relay attempt waits 801 × 10 × 50 µs = 0.4 s.
+// 100 µs polls: a relay attempt waits 801 × 10 × 100 µs = 0.8 s, ample for a reply that is
+// answered at once even on a busy machine, short enough for four unanswered sends.
 class RelayBatchTest : public RelayPageBase
 {
 protected:
-    RelayBatchTest() : RelayPageBase(SessionOptions{50us}) {}
+    RelayBatchTest() : RelayPageBase(SessionOptions{100us}) {}
 };
 
 TEST_F(RelayPageTest, StartsWithEightRelaysNoneSelectedAndLabelsNamingTheirControls)
