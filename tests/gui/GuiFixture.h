@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -73,6 +74,17 @@ protected:
 
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
+
+// The control that the page's label with this text names (its buddy); none without such a label.
+inline QWidget* LabelBuddy(const QWidget& page, const char* text)
+{
+    for (const QLabel* l : page.findChildren<QLabel*>()) {
+        if (l->text() == QString::fromUtf8(text)) {
+            return l->buddy();
+        }
+    }
+    return nullptr;
+}
 
 // Picks item index from the combo's drop-down list with the mouse: the combo reports it as the
 // user's selection change (activated), which a programmatic setCurrentIndex never does.

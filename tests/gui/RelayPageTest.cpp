@@ -133,23 +133,11 @@ TEST_F(RelayPageTest, StartsWithEightRelaysNoneSelectedAndLabelsNamingTheirContr
     EXPECT_EQ(relay().button(Relay::IDC_READ_RELAYS)->text(), "读取参数");
     EXPECT_EQ(relay().button(Relay::IDC_WRITE_RELAYS)->text(), "下载参数");
 
-    struct Buddy
-    {
-        const char* label;
-        int id;
-    };
-    for (const Buddy& b : {Buddy{"继电器编号：", Relay::IDC_RELAY},
-                           {"继电器工作模式：", Relay::IDC_MODE},
-                           {"继电器启动间隔：", Relay::IDC_START_INTERVAL},
-                           {"继电器启动时长：", Relay::IDC_DURATION}}) {
-        const QLabel* label = nullptr;
-        for (const QLabel* l : relay().findChildren<QLabel*>()) {
-            if (l->text() == QString::fromUtf8(b.label)) {
-                label = l;
-            }
-        }
-        ASSERT_NE(label, nullptr) << b.label;
-        EXPECT_EQ(label->buddy(), relay().control(b.id)) << b.label;
+    for (const auto& [text, id] : {std::pair{"继电器编号：", int{Relay::IDC_RELAY}},
+                                   {"继电器工作模式：", Relay::IDC_MODE},
+                                   {"继电器启动间隔：", Relay::IDC_START_INTERVAL},
+                                   {"继电器启动时长：", Relay::IDC_DURATION}}) {
+        EXPECT_EQ(LabelBuddy(relay(), text), relay().control(id)) << text;
     }
 
     // The page fits the tab pane.
