@@ -10,6 +10,8 @@
 #include "pages/NetParamPage.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/TextConv.h"
+#include "sim/SimUnit.h"
+#include "sim/StateFile.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
 #include "support/Netns.h"
@@ -153,7 +155,47 @@ struct SimLan
         }
         return ::testing::AssertionSuccess();
     }
+
+    // rvunit-sim with count units as they leave the factory, saving its state as it ends.
+    ::testing::AssertionResult startUnits(std::uint32_t count)
+    {
+        stateFile = lab.tempPath("units.json");
+        return start({"--units", std::to_string(count), "--state", stateFile});
+    }
+    // Stops the simulator started by startUnits and compares the units it saved with expected.
+    ::testing::AssertionResult savedUnitsAre(const std::vector<sim::SimUnit>& expected)
+    {
+        if (const int status = sim->stop(); status != 0) {
+            return ::testing::AssertionFailure() << "rvunit-sim ended with " << status << ": " << sim->output();
+        }
+        std::string error;
+        const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
+        if (!saved) {
+            return ::testing::AssertionFailure() << error;
+        }
+        if (saved->size() != expected.size()) {
+            return ::testing::AssertionFailure() << saved->size() << " units saved, " << expected.size() << " expected";
+        }
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            if (!((*saved)[k] == expected[k])) {
+                return ::testing::AssertionFailure() << "unit " << k + 1 << " differs from what the page sent";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string stateFile;
 };
+
+// The units rvunit-sim --units count starts with.
+inline std::vector<sim::SimUnit> FactoryUnits(std::uint32_t count)
+{
+    std::vector<sim::SimUnit> units;
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        units.push_back(sim::MakeFactoryUnit(n));
+    }
+    return units;
+}
 
 // The window on the real UDP endpoint in the PC's namespace: its sockets are made while this
 // thread is in the namespace, so they belong to it. Message boxes are recorded in boxes.

@@ -5,8 +5,6 @@
 #include "GuiFixture.h"
 
 #include "pages/RelayParamPage.h"
-#include "sim/SimUnit.h"
-#include "sim/StateFile.h"
 
 #include <QDir>
 
@@ -23,14 +21,9 @@ TEST(NetnsRelayPage, ReadEditTwoRelaysWriteAllAndTheUnitKeepsExactlyThoseEdits)
         GTEST_SKIP() << *why;
     }
     SimLan lan;
-    const std::string stateFile = lan.lab.tempPath("units.json");
-    ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
-
+    ASSERT_TRUE(lan.startUnits(3));
     // The units as they left the factory; the second one is the one we change.
-    std::vector<sim::SimUnit> expected;
-    for (std::uint32_t n = 1; n <= 3; ++n) {
-        expected.push_back(sim::MakeFactoryUnit(n));
-    }
+    std::vector<sim::SimUnit> expected = FactoryUnits(3);
     const RelayTable factory = expected[1].params.relays;
 
     {
@@ -81,19 +74,9 @@ TEST(NetnsRelayPage, ReadEditTwoRelaysWriteAllAndTheUnitKeepsExactlyThoseEdits)
         dlg.close();
         EXPECT_TRUE(win.boxes.empty()) << win.boxes.front().text.toStdString();
     }
-    // The simulator writes its final state as it ends.
-    EXPECT_EQ(lan.sim->stop(), 0) << lan.sim->output();
-
-    std::string error;
-    const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
-    ASSERT_TRUE(saved) << error;
     expected[1].params.relays[1] = RelayRecord{2, 15, factory[1].duration};
     expected[1].params.relays[4].duration = 120;
-    ASSERT_EQ(saved->size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_TRUE((*saved)[k] == expected[k]) << "unit " << k + 1 << " differs from what the page sent";
-    }
-    EXPECT_EQ((*saved)[1].params.relays, expected[1].params.relays);
+    EXPECT_TRUE(lan.savedUnitsAre(expected));
 }
 
 } // namespace
