@@ -1,23 +1,117 @@
 // SPDX-License-Identifier: MIT
 #include "pages/RelayParamPage.h"
 
+#include "protocol/TextConv.h"
 #include "res/Resources.h"
 
 namespace rv {
 
+namespace {
+QString RelayName(std::size_t index)
+{
+    return QStringLiteral("继电器%1").arg(index + 1);
+}
+} // namespace
+
 CRelayParamPage::CRelayParamPage(Session& session, QWidget* parent)
     : CParamPage(session, res::kRelayPage, MessageOwner::RelayPage, parent)
-{}
+{
+    OnClicked(IDC_READ_RELAYS, &CRelayParamPage::OnReadRelayParams);
+    OnClicked(IDC_WRITE_RELAYS, &CRelayParamPage::OnWriteRelayParams);
+    QComboBox* relays = combo(IDC_RELAY);
+    // Typing over the name leaves no relay selected; a write then stores the page nowhere.
+    TypingClearsSelection(IDC_RELAY);
+    // Only the user's choices count as a selection change: a read reply selects its relay
+    // without one.
+    connect(relays, &QComboBox::activated, this, &CRelayParamPage::OnSelchangeRelay);
+    connect(relays->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { m_relayFieldText = text; });
+}
 
 void CRelayParamPage::OnInitDialog()
 {
     QComboBox* relays = combo(IDC_RELAY);
-    for (int n = 1; n <= 8; ++n) {
-        relays->addItem(QStringLiteral("继电器%1").arg(n));
+    relays->clear();
+    for (std::size_t i = 0; i < kRelayCount; ++i) {
+        relays->addItem(RelayName(i));
     }
     relays->setCurrentIndex(-1);
+    m_relayFieldText.clear();
 }
 
-void CRelayParamPage::ShowRelay(std::size_t, const RelayRecord&) {}
+std::optional<std::size_t> CRelayParamPage::RelayOfName(const QString& name)
+{
+    for (std::size_t i = 0; i < kRelayCount; ++i) {
+        if (name == RelayName(i)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void CRelayParamPage::ShowRelay(std::size_t index, const RelayRecord& record)
+{
+    SetCurSel(IDC_RELAY, static_cast<int>(index));
+    m_relayFieldText = combo(IDC_RELAY)->currentText();
+    ShowFields(record);
+}
+
+void CRelayParamPage::ShowFields(const RelayRecord& record)
+{
+    // A mode the list does not hold (the unit sent 3, or a store without a selection left 255)
+    // shows no selection.
+    SetCurSel(IDC_MODE, record.mode);
+    SetDlgItemText(IDC_START_INTERVAL, FormatUnsigned(record.startInterval));
+    SetDlgItemText(IDC_DURATION, FormatUnsigned(record.duration));
+}
+
+void CRelayParamPage::StoreFields(RelayRecord& r) const
+{
+    // Nothing is range-checked: no mode selected travels as 0xFF, and each number wraps to its
+    // low 16 bits.
+    r.mode = static_cast<std::uint8_t>(GetCurSel(IDC_MODE) & 0xFF);
+    r.startInterval = ParseLenientU16(GetDlgItemText(IDC_START_INTERVAL));
+    r.duration = ParseLenientU16(GetDlgItemText(IDC_DURATION));
+}
+
+void CRelayParamPage::OnReadRelayParams()
+{
+    if (!session().mayReadBatch(BatchKind::RelayRead) || !session().armBatch(BatchKind::RelayRead)) {
+        return;
+    }
+    // Each reply selects and shows its relay as it comes: relay 8 is on show at the end.
+    DoModalProgress();
+}
+
+void CRelayParamPage::OnSelchangeRelay()
+{
+    // The page still holds the relay that was on show: it goes back into the table under the
+    // name its field showed, and the newly chosen relay comes out of it.
+    RelayTable& relays = session().records().relays;
+    if (const std::optional<std::size_t> shown = RelayOfName(m_relayFieldText)) {
+        StoreFields(relays[*shown]);
+    }
+    const int chosen = GetCurSel(IDC_RELAY);
+    if (chosen >= 0 && static_cast<std::size_t>(chosen) < kRelayCount) {
+        ShowFields(relays[static_cast<std::size_t>(chosen)]);
+    }
+    m_relayFieldText = combo(IDC_RELAY)->currentText();
+}
+
+void CRelayParamPage::OnWriteRelayParams()
+{
+    if (!session().mayWriteBatch(BatchKind::RelayWrite)) {
+        return;
+    }
+    // The page goes into the selected relay's record; with none selected (the user typed over
+    // the name) the table goes out as it stands.
+    const int selected = GetCurSel(IDC_RELAY);
+    if (selected >= 0 && static_cast<std::size_t>(selected) < kRelayCount) {
+        StoreFields(session().records().relays[static_cast<std::size_t>(selected)]);
+    }
+    // A click while the last write still runs has only stored: that batch already took its copy.
+    if (session().armBatch(BatchKind::RelayWrite)) {
+        DoModalProgress();
+    }
+}
 
 } // namespace rv

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Page 154, "继电器参数": the unit's 8 relays (RelayTable).
+// Page 154, "继电器参数": the unit's 8 relays (RelayTable), each with its working mode, its start
+// interval in minutes and its start duration in seconds. The page edits one relay at a time and
+// keeps the others' edits in the table; the relay read and write batches move all 8 records, one
+// ParamFrame each (sub-commands 69..76 read, 77..84 write). Channels link a limit to a relay by
+// the same numbers 1 to 8.
 
 #include "pages/ParamPage.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace rv {
 
@@ -25,8 +30,25 @@ public:
 
     CRelayParamPage(Session& session, QWidget* parent);
 
+    // Fills 1083 with "继电器1" to "继电器8", none selected.
     void OnInitDialog() override;
+    // A sub-command 69 + index reply, already in the session's table: the relay is selected in
+    // 1083 (without a selection change) and its values shown.
     void ShowRelay(std::size_t index, const RelayRecord& record);
+
+    void OnReadRelayParams();  // 1048
+    void OnSelchangeRelay();   // 1083, a selection the user made
+    void OnWriteRelayParams(); // 1049
+
+private:
+    // The relay a name of 1083's list stands for: "继电器%d" with 1 to 8, exactly.
+    static std::optional<std::size_t> RelayOfName(const QString& name);
+    void ShowFields(const RelayRecord& record);
+    void StoreFields(RelayRecord& record) const;
+
+    // What 1083's edit field showed before the user's latest selection: the name of the relay on
+    // show, or what the user typed over it. A selection change stores the page under this name.
+    QString m_relayFieldText;
 };
 
 } // namespace rv

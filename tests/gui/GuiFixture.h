@@ -10,15 +10,20 @@
 #include "pages/NetParamPage.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/TextConv.h"
+#include "sim/SimUnit.h"
+#include "sim/StateFile.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
 #include "support/Netns.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,10 +72,59 @@ protected:
     std::unique_ptr<CConfigDlg> dlg;
 };
 
-// ---- The window against rvunit-sim ----
+// ---- Batches and list choices, as the user makes them ----
 
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
+
+// The control that the page's label with this text names (its buddy); none without such a label.
+inline QWidget* LabelBuddy(const QWidget& page, const char* text)
+{
+    for (const QLabel* l : page.findChildren<QLabel*>()) {
+        if (l->text() == QString::fromUtf8(text)) {
+            return l->buddy();
+        }
+    }
+    return nullptr;
+}
+
+// Picks item index from the combo's drop-down list with the mouse: the combo reports it as the
+// user's selection change (activated), which a programmatic setCurrentIndex never does.
+inline ::testing::AssertionResult ChooseItem(QComboBox* combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    if (combo->currentIndex() != index) {
+        return ::testing::AssertionFailure() << "item " << index << " not chosen, " << combo->currentIndex() << " is";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Clicks a page's batch button; while the progress box it opens is up, waits for the box to show
+// last, then closes it with Esc as the user does. Fails when the box never opened or never showed
+// that text.
+inline ::testing::AssertionResult RunBatch(CConfigDlg& dlg, QPushButton* button, const QString& last)
+{
+    CProgressDlg& box = dlg.progressDlg();
+    bool opened = false;
+    bool shown = false;
+    QObject scope; // a click that opens no box leaves no timer behind
+    QTimer::singleShot(0, &scope, [&] {
+        opened = box.isVisible();
+        shown = QTest::qWaitFor([&] { return box.progressText()->text() == last; }, kSafetyNetMs);
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    button->click();
+    if (!opened || !shown) {
+        return ::testing::AssertionFailure() << (opened ? "the box ended on " : "no progress box opened; it shows ")
+                                             << box.progressText()->text().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- The window against rvunit-sim ----
 
 // The PC's namespace (10.77.0.1) and the units' (10.77.0.2, routing everything out of its cable so
 // that the simulator can answer by broadcast) on one segment, rvunit-sim running in the latter.
@@ -101,7 +155,47 @@ struct SimLan
         }
         return ::testing::AssertionSuccess();
     }
+
+    // rvunit-sim with count units as they leave the factory, saving its state as it ends.
+    ::testing::AssertionResult startUnits(std::uint32_t count)
+    {
+        stateFile = lab.tempPath("units.json");
+        return start({"--units", std::to_string(count), "--state", stateFile});
+    }
+    // Stops the simulator started by startUnits and compares the units it saved with expected.
+    ::testing::AssertionResult savedUnitsAre(const std::vector<sim::SimUnit>& expected)
+    {
+        if (const int status = sim->stop(); status != 0) {
+            return ::testing::AssertionFailure() << "rvunit-sim ended with " << status << ": " << sim->output();
+        }
+        std::string error;
+        const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
+        if (!saved) {
+            return ::testing::AssertionFailure() << error;
+        }
+        if (saved->size() != expected.size()) {
+            return ::testing::AssertionFailure() << saved->size() << " units saved, " << expected.size() << " expected";
+        }
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            if (!((*saved)[k] == expected[k])) {
+                return ::testing::AssertionFailure() << "unit " << k + 1 << " differs from what the page sent";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string stateFile;
 };
+
+// The units rvunit-sim --units count starts with.
+inline std::vector<sim::SimUnit> FactoryUnits(std::uint32_t count)
+{
+    std::vector<sim::SimUnit> units;
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        units.push_back(sim::MakeFactoryUnit(n));
+    }
+    return units;
+}
 
 // The window on the real UDP endpoint in the PC's namespace: its sockets are made while this
 // thread is in the namespace, so they belong to it. Message boxes are recorded in boxes.
