@@ -93,24 +93,9 @@ protected:
         endpoint->clearSent();
     }
 
-    // Presses a batch button of the page. The real progress box opens; once the batch has ended
-    // (its summary is in the box) the box is closed, as the user would, and its last text kept.
     void runBatch(int button, BatchKind kind)
     {
-        CProgressDlg& box = dlg->progressDlg();
-        QTimer::singleShot(0, &box, [this, &box, kind] {
-            // The summary, success or failure, is the batch's last text.
-            const bool ended = QTest::qWaitFor(
-                [this, &box, kind] {
-                    const QString text = box.progressText()->text();
-                    return session().pendingMask(kind) == 0 && (text.startsWith("---") || text.endsWith("......"));
-                },
-                kSafetyNetMs);
-            EXPECT_TRUE(ended);
-            boxText = box.progressText()->text();
-            box.reject();
-        });
-        chan().button(button)->click();
+        boxText = RunBatchThroughProgressBox(*dlg, chan().button(button), kind);
     }
     void readAll()
     {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,33 @@ protected:
     std::unique_ptr<CConfigDlg> dlg;
 };
 
-// ---- The window against rvunit-sim ----
-
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
+
+// Clicks a page's batch button with the real progress box: once the batch has ended (nothing of
+// its kind pending, its summary in the box) the box is closed, as the user would. Returns the
+// box's last text, the summary ("" when the box never opened or the batch never ended).
+inline QString RunBatchThroughProgressBox(CConfigDlg& dlg, QPushButton* button, BatchKind kind)
+{
+    CProgressDlg& box = dlg.progressDlg();
+    QString last;
+    QTimer::singleShot(0, &box, [&dlg, &box, &last, kind] {
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                const QString text = box.progressText()->text();
+                return dlg.session().pendingMask(kind) == 0 && (text.startsWith("---") || text.endsWith("......"));
+            },
+            kSafetyNetMs);
+        if (ended) {
+            last = box.progressText()->text();
+        }
+        box.reject();
+    });
+    button->click();
+    return last;
+}
+
+// ---- The window against rvunit-sim ----
 
 // The PC's namespace (10.77.0.1) and the units' (10.77.0.2, routing everything out of its cable so
 // that the simulator can answer by broadcast) on one segment, rvunit-sim running in the latter.
