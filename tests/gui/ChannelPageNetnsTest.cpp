@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// The channel page against rvunit-sim, the tool and the units each in a network namespace of their
+// own: read all 32 channels, edit two of them, write all 32, and the unit's saved state holds
+// exactly those two edits. Skipped where namespaces cannot be made.
+#include "GuiFixture.h"
+
+#include "pages/ChannelParamPage.h"
+#include "protocol/Gbk.h"
+#include "sim/SimUnit.h"
+#include "sim/StateFile.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+
+namespace rv::test {
+namespace {
+
+using Chan = CChannelParamPage;
+
+constexpr int kChannelTab = 3;
+
+// As the user does it: opens the channel list and clicks the channel.
+void ChooseChannel(Chan& page, int number)
+{
+    QComboBox* combo = page.combo(Chan::IDC_CHANNEL);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QModelIndex item = view->model()->index(number - 1, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+}
+
+TEST(NetnsChannelPage, ReadAllEditTwoChannelsWriteAllAndTheUnitKeepsExactlyThoseEdits)
+{
+    if (auto why = NetnsUnavailable()) {
+        GTEST_SKIP() << *why;
+    }
+    SimLan lan;
+    const std::string stateFile = lan.lab.tempPath("units.json");
+    ASSERT_TRUE(lan.start({"--units", "2", "--state", stateFile}));
+
+    std::vector<sim::SimUnit> expected;
+    for (std::uint32_t n = 1; n <= 2; ++n) {
+        expected.push_back(sim::MakeFactoryUnit(n));
+    }
+    const ChannelTable& factory = expected[1].params.channels;
+
+    {
+        LanWindow win(lan.pc);
+        ASSERT_TRUE(win.scope.ok()) << win.scope.error();
+        CConfigDlg& dlg = *win.dlg;
+        Session& session = dlg.session();
+        ASSERT_TRUE(SearchAndSelect(dlg, expected[1].mac, 2));
+
+        dlg.tab()->setCurrentIndex(kChannelTab);
+        auto* page = qobject_cast<Chan*>(dlg.page(kChannelTab));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_EQ(RunBatchThroughProgressBox(dlg, page->button(Chan::IDC_READ_CHANNELS), BatchKind::ChannelRead)
+                      .toStdString(),
+                  "---通道参数读取成功!---");
+        ASSERT_EQ(session.m_bChannelRead.load(), 1);
+        EXPECT_EQ(session.m_dwChanReadDone.load(), 0xFFFFFFFFu);
+        EXPECT_EQ(session.records().channels, factory);
+        EXPECT_EQ(page->combo(Chan::IDC_CHANNEL)->currentText(), "通道32");
+        EXPECT_EQ(page->edit(Chan::IDC_UPPER1)->text().toStdString(), FormatFloat6(factory[31].upper1));
+
+        // Channel 1, the on-board temperature and humidity, as the unit filled it.
+        ChooseChannel(*page, 1);
+        EXPECT_EQ(page->combo(Chan::IDC_SOURCE)->currentText(), "机载温湿度");
+        EXPECT_EQ(page->edit(Chan::IDC_NAME1)->text(), "温度");
+        EXPECT_EQ(page->edit(Chan::IDC_UNIT1)->text(), "℃");
+        EXPECT_EQ(page->edit(Chan::IDC_UPPER1)->text().toStdString(), FormatFloat1(factory[0].upper1));
+        EXPECT_EQ(page->combo(Chan::IDC_RELAY_UPPER1)->currentText(), "继电器1");
+
+        // docs/channel-page.png: the window with this page as the unit filled it.
+        if (const QString dir = qEnvironmentVariable("RV_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            const QString shot = QDir(dir).filePath(QStringLiteral("channel-page.png"));
+            EXPECT_TRUE(dlg.grab().save(shot)) << shot.toStdString();
+        }
+
+        // A higher temperature limit on channel 1; a new reset text on channel 6, the door contact,
+        // which is on show when the write stores it.
+        page->edit(Chan::IDC_UPPER1)->setText(QStringLiteral("35.5"));
+        ChooseChannel(*page, 6);
+        EXPECT_EQ(page->edit(Chan::IDC_UNIT2)->text(), "关门");
+        page->edit(Chan::IDC_UNIT2)->setText(QStringLiteral("已关门"));
+        EXPECT_EQ(RunBatchThroughProgressBox(dlg, page->button(Chan::IDC_WRITE_CHANNELS), BatchKind::ChannelWrite)
+                      .toStdString(),
+                  "---通道参数写入成功!---");
+        EXPECT_EQ(session.m_dwChanWriteDone.load(), 0xFFFFFFFFu);
+        EXPECT_EQ(session.infoLog().text(), "");
+        dlg.close();
+        EXPECT_TRUE(win.boxes.empty()) << win.boxes.front().text.toStdString();
+    }
+    // The simulator writes its final state as it ends.
+    EXPECT_EQ(lan.sim->stop(), 0) << lan.sim->output();
+
+    std::string error;
+    const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
+    ASSERT_TRUE(saved) << error;
+    ChannelTable& changed = expected[1].params.channels;
+    changed[0].upper1 = 35.5f;
+    StoreGbkCleared(changed[5].unit2, "已关门", ChannelRecord::kUnitSize);
+    ASSERT_EQ(saved->size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_TRUE((*saved)[k] == expected[k]) << "unit " << k + 1 << " differs from what the page sent";
+    }
+    EXPECT_EQ((*saved)[1].params.channels[0].upper1, 35.5f);
+    EXPECT_EQ((*saved)[1].params.channels[5].unit2, changed[5].unit2);
+}
+
+} // namespace
+} // namespace rv::test
