@@ -6,10 +6,7 @@
 
 #include "pages/ChannelParamPage.h"
 #include "protocol/Gbk.h"
-#include "sim/SimUnit.h"
-#include "sim/StateFile.h"
 
-#include <QAbstractItemView>
 #include <QDir>
 
 namespace rv::test {
@@ -19,15 +16,9 @@ using Chan = CChannelParamPage;
 
 constexpr int kChannelTab = 3;
 
-// As the user does it: opens the channel list and clicks the channel.
 void ChooseChannel(Chan& page, int number)
 {
-    QComboBox* combo = page.combo(Chan::IDC_CHANNEL);
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QModelIndex item = view->model()->index(number - 1, 0);
-    view->scrollTo(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    ChooseItem(page.combo(Chan::IDC_CHANNEL), number - 1);
 }
 
 TEST(NetnsChannelPage, ReadAllEditTwoChannelsWriteAllAndTheUnitKeepsExactlyThoseEdits)
@@ -35,22 +26,17 @@ TEST(NetnsChannelPage, ReadAllEditTwoChannelsWriteAllAndTheUnitKeepsExactlyThose
     if (auto why = NetnsUnavailable()) {
         GTEST_SKIP() << *why;
     }
-    SimLan lan;
-    const std::string stateFile = lan.lab.tempPath("units.json");
-    ASSERT_TRUE(lan.start({"--units", "2", "--state", stateFile}));
-
-    std::vector<sim::SimUnit> expected;
-    for (std::uint32_t n = 1; n <= 2; ++n) {
-        expected.push_back(sim::MakeFactoryUnit(n));
-    }
-    const ChannelTable& factory = expected[1].params.channels;
+    SimRoundTrip trip;
+    ASSERT_TRUE(trip.start(2));
+    const sim::SimUnit& unit = trip.factory[1];
+    const ChannelTable& factory = unit.params.channels;
 
     {
-        LanWindow win(lan.pc);
+        LanWindow win(trip.lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
         CConfigDlg& dlg = *win.dlg;
         Session& session = dlg.session();
-        ASSERT_TRUE(SearchAndSelect(dlg, expected[1].mac, 2));
+        ASSERT_TRUE(SearchAndSelect(dlg, unit.mac, 2));
 
         dlg.tab()->setCurrentIndex(kChannelTab);
         auto* page = qobject_cast<Chan*>(dlg.page(kChannelTab));
@@ -93,21 +79,12 @@ TEST(NetnsChannelPage, ReadAllEditTwoChannelsWriteAllAndTheUnitKeepsExactlyThose
         dlg.close();
         EXPECT_TRUE(win.boxes.empty()) << win.boxes.front().text.toStdString();
     }
-    // The simulator writes its final state as it ends.
-    EXPECT_EQ(lan.sim->stop(), 0) << lan.sim->output();
-
-    std::string error;
-    const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
-    ASSERT_TRUE(saved) << error;
+    // The unit holds exactly the two edits; the other unit is untouched.
+    std::vector<sim::SimUnit> expected = trip.factory;
     ChannelTable& changed = expected[1].params.channels;
     changed[0].upper1 = 35.5f;
     StoreGbkCleared(changed[5].unit2, "已关门", ChannelRecord::kUnitSize);
-    ASSERT_EQ(saved->size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_TRUE((*saved)[k] == expected[k]) << "unit " << k + 1 << " differs from what the page sent";
-    }
-    EXPECT_EQ((*saved)[1].params.channels[0].upper1, 35.5f);
-    EXPECT_EQ((*saved)[1].params.channels[5].unit2, changed[5].unit2);
+    EXPECT_TRUE(trip.savedStateIs(expected));
 }
 
 } // namespace

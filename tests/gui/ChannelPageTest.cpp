@@ -10,7 +10,6 @@
 #include "pages/ChannelParamPage.h"
 #include "protocol/Gbk.h"
 
-#include <QAbstractItemView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QTimer>
@@ -118,14 +117,9 @@ protected:
         return frames;
     }
 
-    // As the user does it: opens the list and clicks the item.
     void choose(QComboBox* combo, int index)
     {
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        const QModelIndex item = view->model()->index(index, 0);
-        view->scrollTo(item);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+        ChooseItem(combo, index);
         ASSERT_EQ(combo->currentIndex(), index);
     }
     void chooseChannel(int number) { choose(chanCombo(Chan::IDC_CHANNEL), number - 1); }

@@ -10,10 +10,13 @@
 #include "pages/NetParamPage.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/TextConv.h"
+#include "sim/SimUnit.h"
+#include "sim/StateFile.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
 #include "support/Netns.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -71,6 +74,17 @@ protected:
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
 
+// As the user chooses from a list: opens the combo's list and clicks the item. The combo reports
+// the choice as the user's (activated), unlike a selection set by the program.
+inline void ChooseItem(QComboBox* combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+}
+
 // Clicks a page's batch button with the real progress box: once the batch has ended (nothing of
 // its kind pending, its summary in the box) the box is closed, as the user would. Returns the
 // box's last text, the summary ("" when the box never opened or the batch never ended).
@@ -122,6 +136,47 @@ struct SimLan
         sim = std::make_unique<NetnsProcess>(units, RV_SIM_PATH, simArgs);
         if (!sim->waitForOutput("replies to", std::chrono::seconds(20))) {
             return ::testing::AssertionFailure() << sim->output();
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A round trip against the simulated units: count units as they left the factory, saving their
+// state to a file as the simulator ends; afterwards the saved state is compared with what the
+// test expects (the factory units with its edits).
+struct SimRoundTrip
+{
+    SimLan lan;
+    std::string stateFile;
+    std::vector<sim::SimUnit> factory;
+
+    ::testing::AssertionResult start(std::uint32_t count)
+    {
+        stateFile = lan.lab.tempPath("units.json");
+        for (std::uint32_t n = 1; n <= count; ++n) {
+            factory.push_back(sim::MakeFactoryUnit(n));
+        }
+        return lan.start({"--units", std::to_string(count), "--state", stateFile});
+    }
+
+    // Stops the simulator, which writes its final state, and compares it unit by unit.
+    ::testing::AssertionResult savedStateIs(const std::vector<sim::SimUnit>& expected)
+    {
+        if (const int status = lan.sim->stop(); status != 0) {
+            return ::testing::AssertionFailure() << "the simulator ended with " << status << ": " << lan.sim->output();
+        }
+        std::string error;
+        const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
+        if (!saved) {
+            return ::testing::AssertionFailure() << error;
+        }
+        if (saved->size() != expected.size()) {
+            return ::testing::AssertionFailure() << saved->size() << " units saved, " << expected.size() << " expected";
+        }
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            if (!((*saved)[k] == expected[k])) {
+                return ::testing::AssertionFailure() << "unit " << k + 1 << " differs from what the page sent";
+            }
         }
         return ::testing::AssertionSuccess();
     }
