@@ -1,13 +1,121 @@
 // SPDX-License-Identifier: MIT
 #include "pages/ChannelParamPage.h"
 
+#include "protocol/Gbk.h"
+#include "protocol/TextConv.h"
 #include "res/Resources.h"
+
+#include <array>
+#include <span>
 
 namespace rv {
 
+namespace {
+
+using Page = CChannelParamPage;
+
+// A name or unit field: the text up to its first zero byte. The field carries its terminator, so
+// a 20-byte name from the unit ends there.
+template <std::size_t N>
+QString FieldText(const std::array<std::uint8_t, N>& field)
+{
+    return QString::fromStdString(GbkFieldToUtf8(ByteView(field.data(), field.size())));
+}
+
+// The unit reads a name or unit to its field's full width: the field is cleared, then takes the
+// text's GBK bytes up to the width, cut before a character that does not fit whole.
+template <std::size_t N>
+void StoreText(std::array<std::uint8_t, N>& field, const std::string& text)
+{
+    StoreGbkCleared(std::span(field), text, N - 1);
+}
+
+// A combo's selection as the record's byte: no selection (−1) becomes 0xFF.
+std::uint8_t SelectionByte(int index)
+{
+    return static_cast<std::uint8_t>(index & 0xFF);
+}
+
+QString ChannelName(int number)
+{
+    return QStringLiteral("通道%1").arg(number);
+}
+
+// ---- The fields a data attribute uses ----
+
+// The attributes in four groups: both analog quantities in use (0); only the first (1, and the
+// typed values 3, 4 and 5, which are one quantity); only the second (2); a switch input (6),
+// which uses the first quantity's name and limits and both unit fields for its alarm and reset
+// texts.
+enum AttributeGroup : std::size_t
+{
+    kBoth,
+    kFirst,
+    kSecond,
+    kSwitch,
+};
+
+// On, off, or as 1147 "允许编辑所有参数" says (the scaling and SMS fields are edited only on request).
+enum class FieldState
+{
+    Off,
+    On,
+    EditAll,
+};
+
+struct FieldRow
+{
+    int id;
+    std::array<FieldState, 4> states; // by AttributeGroup
+};
+
+constexpr FieldState Off = FieldState::Off;
+constexpr FieldState On = FieldState::On;
+constexpr FieldState E = FieldState::EditAll;
+
+// All 22 fields of the two quantities.
+constexpr FieldRow kFieldRows[] = {
+    {Page::IDC_UPPER1, {On, On, Off, On}},        {Page::IDC_LOWER1, {On, On, Off, On}},
+    {Page::IDC_HYSTERESIS1, {On, On, Off, Off}},  {Page::IDC_NAME1, {On, On, Off, On}},
+    {Page::IDC_UNIT1, {On, On, Off, On}},         {Page::IDC_RELAY_UPPER1, {On, On, Off, On}},
+    {Page::IDC_RELAY_LOWER1, {On, On, Off, On}},  {Page::IDC_UPPER2, {On, Off, On, Off}},
+    {Page::IDC_LOWER2, {On, Off, On, Off}},       {Page::IDC_HYSTERESIS2, {On, Off, On, Off}},
+    {Page::IDC_NAME2, {On, Off, On, Off}},        {Page::IDC_UNIT2, {On, Off, On, On}},
+    {Page::IDC_RELAY_UPPER2, {On, Off, On, Off}}, {Page::IDC_RELAY_LOWER2, {On, Off, On, Off}},
+    {Page::IDC_SCALE_A1, {E, E, Off, E}},         {Page::IDC_OFFSET_B1, {E, E, Off, E}},
+    {Page::IDC_SMS_ON_ALARM1, {E, E, Off, E}},    {Page::IDC_SMS_ON_RESET1, {E, E, Off, E}},
+    {Page::IDC_SCALE_A2, {E, Off, E, Off}},       {Page::IDC_OFFSET_B2, {E, Off, E, Off}},
+    {Page::IDC_SMS_ON_ALARM2, {E, Off, E, Off}},  {Page::IDC_SMS_ON_RESET2, {E, Off, E, Off}},
+};
+
+// The fields that 1147 opens for editing.
+constexpr std::array<int, 8> kEditAllFields = {
+    Page::IDC_SCALE_A1,      Page::IDC_OFFSET_B1,     Page::IDC_SCALE_A2,      Page::IDC_OFFSET_B2,
+    Page::IDC_SMS_ON_ALARM1, Page::IDC_SMS_ON_ALARM2, Page::IDC_SMS_ON_RESET1, Page::IDC_SMS_ON_RESET2,
+};
+
+} // namespace
+
 CChannelParamPage::CChannelParamPage(Session& session, QWidget* parent)
     : CParamPage(session, res::kChannelPage, MessageOwner::ChannelPage, parent)
-{}
+{
+    OnClicked(IDC_READ_CHANNELS, &Page::OnReadChannelParams);
+    OnClicked(IDC_WRITE_CHANNELS, &Page::OnWriteChannelParams);
+    connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::clicked, this, &Page::OnAllowEditAll);
+
+    // The channel's field: a choice from the list is a selection change; typed text leaves the
+    // field without a selection, completes to nothing and never becomes an item.
+    QComboBox* channel = combo(IDC_CHANNEL);
+    TypingClearsSelection(IDC_CHANNEL);
+    channel->setCompleter(nullptr);
+    connect(channel, &QComboBox::activated, this, &Page::OnSelchangeChannel);
+    connect(channel->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_channelFieldText = text; });
+
+    // The field states follow every change of the attribute and of 1147, whoever makes it.
+    connect(combo(IDC_ATTRIBUTE), &QComboBox::currentIndexChanged, this, &Page::UpdateFieldStates);
+    connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::toggled, this, &Page::UpdateFieldStates);
+}
 
 void CChannelParamPage::OnInitDialog()
 {
@@ -47,6 +155,168 @@ void CChannelParamPage::OnInitDialog()
     source->setCurrentIndex(-1);
 }
 
-void CChannelParamPage::ShowChannel(std::size_t, const ChannelRecord&) {}
+void CChannelParamPage::ShowChannel(std::size_t index, const ChannelRecord& record)
+{
+    ShowRecord(index, record, Shown::AfterRead);
+}
+
+void CChannelParamPage::ShowRecord(std::size_t index, const ChannelRecord& record, Shown how)
+{
+    // Selecting the channel here is no selection change: nothing is stored.
+    SetCurSel(IDC_CHANNEL, static_cast<int>(index));
+    m_shownIndex = static_cast<int>(index);
+    m_channelFieldText = combo(IDC_CHANNEL)->currentText();
+
+    const auto limit = [how](float v) { return how == Shown::AfterRead ? FormatFloat6(v) : FormatFloat1(v); };
+    SetCurSel(IDC_SOURCE, record.source);
+    SetDlgItemText(IDC_UPPER1, limit(record.upper1));
+    SetDlgItemText(IDC_LOWER1, limit(record.lower1));
+    SetDlgItemText(IDC_HYSTERESIS1, limit(record.hysteresis1));
+    SetDlgItemText(IDC_UPPER2, limit(record.upper2));
+    SetDlgItemText(IDC_LOWER2, limit(record.lower2));
+    SetDlgItemText(IDC_HYSTERESIS2, limit(record.hysteresis2));
+    SetDlgItemText(IDC_SCALE_A1, FormatFloat6(record.scaleA1));
+    SetDlgItemText(IDC_OFFSET_B1, FormatFloat6(record.offsetB1));
+    SetDlgItemText(IDC_SCALE_A2, FormatFloat6(record.scaleA2));
+    SetDlgItemText(IDC_OFFSET_B2, FormatFloat6(record.offsetB2));
+    SetDlgItemText(IDC_NAME1, FieldText(record.name1));
+    SetDlgItemText(IDC_UNIT1, FieldText(record.unit1));
+    SetDlgItemText(IDC_NAME2, FieldText(record.name2));
+    SetDlgItemText(IDC_UNIT2, FieldText(record.unit2));
+    // A code a combo does not hold (a source of 243 or more, a relay above 8) leaves it without a
+    // selection.
+    SetCurSel(IDC_RELAY_UPPER1, record.relayUpper1);
+    SetCurSel(IDC_RELAY_LOWER1, record.relayLower1);
+    SetCurSel(IDC_RELAY_UPPER2, record.relayUpper2);
+    SetCurSel(IDC_RELAY_LOWER2, record.relayLower2);
+    SetCurSel(IDC_ATTRIBUTE, record.attribute);
+    SetDlgItemText(IDC_ALARM_DELAY, FormatUnsigned(record.alarmDelay));
+    CheckItem(IDC_SMS_ON_ALARM1, record.smsOnAlarm1 != 0);
+    CheckItem(IDC_SMS_ON_ALARM2, record.smsOnAlarm2 != 0);
+    CheckItem(IDC_SMS_ON_RESET1, record.smsOnReset1 != 0);
+    CheckItem(IDC_SMS_ON_RESET2, record.smsOnReset2 != 0);
+}
+
+void CChannelParamPage::StoreRecord(ChannelRecord& r) const
+{
+    r.source = GetCurSel(IDC_SOURCE);
+    r.attribute = GetCurSel(IDC_ATTRIBUTE);
+    r.upper1 = ParseLenientFloat(GetDlgItemText(IDC_UPPER1));
+    r.lower1 = ParseLenientFloat(GetDlgItemText(IDC_LOWER1));
+    r.hysteresis1 = ParseLenientFloat(GetDlgItemText(IDC_HYSTERESIS1));
+    r.hysteresis2 = ParseLenientFloat(GetDlgItemText(IDC_HYSTERESIS2));
+    r.upper2 = ParseLenientFloat(GetDlgItemText(IDC_UPPER2));
+    r.lower2 = ParseLenientFloat(GetDlgItemText(IDC_LOWER2));
+    r.scaleA1 = ParseLenientFloat(GetDlgItemText(IDC_SCALE_A1));
+    r.offsetB1 = ParseLenientFloat(GetDlgItemText(IDC_OFFSET_B1));
+    r.scaleA2 = ParseLenientFloat(GetDlgItemText(IDC_SCALE_A2));
+    r.offsetB2 = ParseLenientFloat(GetDlgItemText(IDC_OFFSET_B2));
+    StoreText(r.name1, GetDlgItemText(IDC_NAME1));
+    StoreText(r.name2, GetDlgItemText(IDC_NAME2));
+    StoreText(r.unit1, GetDlgItemText(IDC_UNIT1));
+    StoreText(r.unit2, GetDlgItemText(IDC_UNIT2));
+    r.relayUpper1 = SelectionByte(GetCurSel(IDC_RELAY_UPPER1));
+    r.relayLower1 = SelectionByte(GetCurSel(IDC_RELAY_LOWER1));
+    r.relayUpper2 = SelectionByte(GetCurSel(IDC_RELAY_UPPER2));
+    r.relayLower2 = SelectionByte(GetCurSel(IDC_RELAY_LOWER2));
+    r.alarmDelay = ParseLenientU16(GetDlgItemText(IDC_ALARM_DELAY));
+    r.smsOnAlarm1 = IsChecked(IDC_SMS_ON_ALARM1) ? 1 : 0;
+    r.smsOnAlarm2 = IsChecked(IDC_SMS_ON_ALARM2) ? 1 : 0;
+    r.smsOnReset1 = IsChecked(IDC_SMS_ON_RESET1) ? 1 : 0;
+    r.smsOnReset2 = IsChecked(IDC_SMS_ON_RESET2) ? 1 : 0;
+}
+
+void CChannelParamPage::OnSelchangeChannel()
+{
+    // The page holds the channel that was on show; it goes back into that channel's record when
+    // the field still names it. Typed text that names no channel stores nothing, and neither does
+    // the exact name of another channel: the page's values are not that channel's, and storing
+    // them would overwrite it.
+    ChannelTable& table = session().records().channels;
+    for (int n = 1; n <= static_cast<int>(kChannelCount); ++n) {
+        if (m_channelFieldText == ChannelName(n) && n - 1 == m_shownIndex) {
+            StoreRecord(table[static_cast<std::size_t>(n - 1)]);
+            break;
+        }
+    }
+    const int selected = GetCurSel(IDC_CHANNEL);
+    if (selected < 0) {
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(selected) % kChannelCount;
+    ShowRecord(index, table[index], Shown::AfterSelchange);
+}
+
+void CChannelParamPage::OnReadChannelParams()
+{
+    if (!session().mayReadBatch(BatchKind::ChannelRead)) {
+        return;
+    }
+    // A click while the batch runs does nothing more.
+    if (!session().armBatch(BatchKind::ChannelRead)) {
+        return;
+    }
+    DoModalProgress();
+}
+
+void CChannelParamPage::OnWriteChannelParams()
+{
+    if (!session().mayWriteBatch(BatchKind::ChannelWrite)) {
+        return;
+    }
+    // Without a selected channel (the user has typed into the field) the page belongs to no
+    // record and nothing is stored; the batch still sends the table as it is.
+    if (const int selected = GetCurSel(IDC_CHANNEL); selected >= 0) {
+        StoreRecord(session().records().channels[static_cast<std::size_t>(selected) % kChannelCount]);
+    }
+    // While a write batch runs, the store is all a click does.
+    if (!session().armBatch(BatchKind::ChannelWrite)) {
+        return;
+    }
+    DoModalProgress();
+}
+
+void CChannelParamPage::OnAllowEditAll()
+{
+    const bool allow = IsChecked(IDC_ALLOW_EDIT_ALL);
+    for (int id : kEditAllFields) {
+        EnableItem(id, allow);
+    }
+    // The attribute then decides which of them a channel of its kind uses.
+    UpdateFieldStates();
+}
+
+void CChannelParamPage::UpdateFieldStates()
+{
+    AttributeGroup group = kBoth;
+    switch (SelectionByte(GetCurSel(IDC_ATTRIBUTE))) {
+    case 0:
+        group = kBoth;
+        break;
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+        group = kFirst;
+        break;
+    case 2:
+        group = kSecond;
+        break;
+    case 6:
+        group = kSwitch;
+        break;
+    default:
+        // 7 "浮点型-低Word高Byte", or nothing selected: the fields keep the states they have.
+        return;
+    }
+    const bool editAll = IsChecked(IDC_ALLOW_EDIT_ALL);
+    for (const FieldRow& row : kFieldRows) {
+        const FieldState state = row.states[group];
+        EnableItem(row.id, state == FieldState::On || (state == FieldState::EditAll && editAll));
+    }
+    const bool switchInput = group == kSwitch;
+    SetDlgItemText(IDC_UNIT1_LABEL, switchInput ? QStringLiteral("报警内容：") : QStringLiteral("模拟量1单位："));
+    SetDlgItemText(IDC_UNIT2_LABEL, switchInput ? QStringLiteral("复归内容：") : QStringLiteral("模拟量2单位："));
+}
 
 } // namespace rv

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pages/ParamPage.h"
 
+#include <QLabel>
+
 namespace rv {
 
 CParamPage::CParamPage(Session& session, const res::DialogTemplate& tpl, MessageOwner owner, QWidget* parent)
@@ -28,6 +30,8 @@ void CParamPage::SetDlgItemText(int id, const QString& text)
         e->setText(text);
     } else if (auto* c = qobject_cast<QComboBox*>(w); c != nullptr && c->isEditable()) {
         c->setEditText(text);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
     }
 }
 

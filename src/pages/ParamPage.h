@@ -43,6 +43,7 @@ protected:
 
     // The text of an edit or of a combo's edit field, as UTF-8.
     std::string GetDlgItemText(int id) const;
+    // Sets the text of an edit, of an editable combo's edit field, or of a static text.
     void SetDlgItemText(int id, const QString& text);
     void SetDlgItemText(int id, const std::string& text) { SetDlgItemText(id, QString::fromStdString(text)); }
     // A combo's selection: an index the combo does not hold leaves it without one (−1).

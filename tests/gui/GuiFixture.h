@@ -94,8 +94,9 @@ inline ::testing::AssertionResult ChooseItem(QComboBox* combo, int index)
 {
     combo->showPopup();
     QAbstractItemView* view = combo->view();
-    const QRect item = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
     if (combo->currentIndex() != index) {
         return ::testing::AssertionFailure() << "item " << index << " not chosen, " << combo->currentIndex() << " is";
     }
@@ -122,6 +123,29 @@ inline ::testing::AssertionResult RunBatch(CConfigDlg& dlg, QPushButton* button,
                                              << box.progressText()->text().toStdString();
     }
     return ::testing::AssertionSuccess();
+}
+
+// Clicks a page's batch button with the real progress box: once the batch has ended (nothing of
+// its kind pending, its summary in the box) the box is closed, as the user would. Returns the
+// box's last text, the summary ("" when the box never opened or the batch never ended).
+inline QString RunBatchThroughProgressBox(CConfigDlg& dlg, QPushButton* button, BatchKind kind)
+{
+    CProgressDlg& box = dlg.progressDlg();
+    QString last;
+    QTimer::singleShot(0, &box, [&dlg, &box, &last, kind] {
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                const QString text = box.progressText()->text();
+                return dlg.session().pendingMask(kind) == 0 && (text.startsWith("---") || text.endsWith("......"));
+            },
+            kSafetyNetMs);
+        if (ended) {
+            last = box.progressText()->text();
+        }
+        box.reject();
+    });
+    button->click();
+    return last;
 }
 
 // ---- The window against rvunit-sim ----
