@@ -36,6 +36,7 @@ void CRelayParamPage::OnInitDialog()
     }
     relays->setCurrentIndex(-1);
     m_relayFieldText.clear();
+    m_shownIndex.reset();
 }
 
 std::optional<std::size_t> CRelayParamPage::RelayOfName(const QString& name)
@@ -52,6 +53,7 @@ void CRelayParamPage::ShowRelay(std::size_t index, const RelayRecord& record)
 {
     SetCurSel(IDC_RELAY, static_cast<int>(index));
     m_relayFieldText = combo(IDC_RELAY)->currentText();
+    m_shownIndex = index;
     ShowFields(record);
 }
 
@@ -84,15 +86,18 @@ void CRelayParamPage::OnReadRelayParams()
 
 void CRelayParamPage::OnSelchangeRelay()
 {
-    // The page still holds the relay that was on show: it goes back into the table under the
-    // name its field showed, and the newly chosen relay comes out of it.
+    // The page holds the relay that was on show; it goes back into that relay's record when the
+    // field still names it. Typed text that names no relay stores nothing, and neither does the
+    // exact name of another relay: the page's values are not that relay's, and storing them would
+    // overwrite it.
     RelayTable& relays = session().records().relays;
-    if (const std::optional<std::size_t> shown = RelayOfName(m_relayFieldText)) {
-        StoreFields(relays[*shown]);
+    if (const std::optional<std::size_t> named = RelayOfName(m_relayFieldText); named && named == m_shownIndex) {
+        StoreFields(relays[*named]);
     }
     const int chosen = GetCurSel(IDC_RELAY);
     if (chosen >= 0 && static_cast<std::size_t>(chosen) < kRelayCount) {
-        ShowFields(relays[static_cast<std::size_t>(chosen)]);
+        m_shownIndex = static_cast<std::size_t>(chosen);
+        ShowFields(relays[*m_shownIndex]);
     }
     m_relayFieldText = combo(IDC_RELAY)->currentText();
 }

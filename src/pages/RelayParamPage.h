@@ -49,6 +49,7 @@ private:
     // What 1083's edit field showed before the user's latest selection: the name of the relay on
     // show, or what the user typed over it. A selection change stores the page under this name.
     QString m_relayFieldText;
+    std::optional<std::size_t> m_shownIndex; // the relay whose values the page holds
 };
 
 } // namespace rv

@@ -235,13 +235,13 @@ TEST_F(RelayPageTest, EditsStayWithTheirRelayAcrossSwitchesAndNothingIsSent)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RelayPageTest, TypingOverTheRelayNameKeysTheStoreByWhatWasTyped)
+TEST_F(RelayPageTest, TypingOverTheRelayNameStoresNothingButTheRelayOnShow)
 {
     table() = DistinctRelays();
     chooseRelay(1);
     duration()->setText("55");
-    // The user types another relay's name over relay 1's, then picks relay 3: the page is stored
-    // under the typed name. A name of no relay stores nothing.
+    // The user types another relay's name over relay 1's, then picks relay 3: relay 1's values
+    // never land in relay 6, and relay 1 keeps its record too. A name of no relay stores nothing.
     // Chinese comes from the input method, as a committed string.
     relayCombo()->lineEdit()->selectAll();
     QInputMethodEvent typed;
@@ -250,7 +250,7 @@ TEST_F(RelayPageTest, TypingOverTheRelayNameKeysTheStoreByWhatWasTyped)
     EXPECT_EQ(relayCombo()->currentText(), "继电器6");
     EXPECT_EQ(relayCombo()->currentIndex(), -1);
     chooseRelay(3);
-    EXPECT_EQ(table()[5].duration, 55);
+    EXPECT_EQ(table()[5], DistinctRelays()[5]);
     EXPECT_EQ(table()[0], DistinctRelays()[0]);
 
     duration()->setText("66");
