@@ -14,15 +14,18 @@
 #include "support/FakeEndpoint.h"
 #include "support/Netns.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,10 +70,47 @@ protected:
     std::unique_ptr<CConfigDlg> dlg;
 };
 
-// ---- The window against rvunit-sim ----
-
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
+
+// As the user picks an item of a combo: its list opens, the item is highlighted, Enter takes it.
+inline void ChooseItem(QComboBox* combo, int index)
+{
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(index, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+}
+
+// Presses a batch button and serves the progress box it opens as the user does: whileOpen runs in
+// the box, then the box stays open until the batch shows its summary, and is closed. Returns the
+// summary; empty when no box opened.
+inline QString RunBatchThroughBox(CConfigDlg& dlg, QPushButton* button, const std::function<void()>& whileOpen = {})
+{
+    CProgressDlg& box = dlg.progressDlg();
+    QString summary;
+    // Fires in the box's own loop; destroyed unfired when the press opens no box.
+    QTimer inBox;
+    inBox.setSingleShot(true);
+    QObject::connect(&inBox, &QTimer::timeout, &box, [&] {
+        if (whileOpen) {
+            whileOpen();
+        }
+        // Every batch summary ends in "---" (complete) or "......" (a record given up).
+        const auto ended = [&box] {
+            const QString text = box.progressText()->text();
+            return text.endsWith(QStringLiteral("---")) || text.endsWith(QStringLiteral("......"));
+        };
+        if (QTest::qWaitFor(ended, kSafetyNetMs)) {
+            summary = box.progressText()->text();
+        }
+        box.reject();
+    });
+    inBox.start(0);
+    button->click();
+    return summary;
+}
+
+// ---- The window against rvunit-sim ----
 
 // The PC's namespace (10.77.0.1) and the units' (10.77.0.2, routing everything out of its cable so
 // that the simulator can answer by broadcast) on one segment, rvunit-sim running in the latter.
