@@ -10,6 +10,7 @@
 #include "pages/NetParamPage.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/TextConv.h"
+#include "sim/SimUnit.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
 #include "support/Netns.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +71,17 @@ protected:
     FakeEndpoint* endpoint = nullptr;
     std::unique_ptr<CConfigDlg> dlg;
 };
+
+// The label on a page that shows exactly text; nullptr when there is none.
+inline const QLabel* LabelWithText(const QWidget& page, const char* text)
+{
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->text() == QString::fromUtf8(text)) {
+            return label;
+        }
+    }
+    return nullptr;
+}
 
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
@@ -142,6 +155,16 @@ struct SimLan
         return ::testing::AssertionSuccess();
     }
 };
+
+// Units 1 to count as rvunit-sim starts them, to compare with the state it saves.
+inline std::vector<sim::SimUnit> FactoryUnits(std::uint32_t count)
+{
+    std::vector<sim::SimUnit> units;
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        units.push_back(sim::MakeFactoryUnit(n));
+    }
+    return units;
+}
 
 // The window on the real UDP endpoint in the PC's namespace: its sockets are made while this
 // thread is in the namespace, so they belong to it. Message boxes are recorded in boxes.

@@ -5,7 +5,6 @@
 #include "GuiFixture.h"
 
 #include "pages/ModbusParamPage.h"
-#include "sim/SimUnit.h"
 #include "sim/StateFile.h"
 
 #include <QDir>
@@ -27,10 +26,7 @@ TEST(NetnsModbusPage, ReadAllEditTwoSlotsWriteAllAndTheUnitKeepsExactlyThoseEdit
     ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
 
     // The units as they left the factory; the second one is the one we change.
-    std::vector<sim::SimUnit> expected;
-    for (std::uint32_t n = 1; n <= 3; ++n) {
-        expected.push_back(sim::MakeFactoryUnit(n));
-    }
+    std::vector<sim::SimUnit> expected = FactoryUnits(3);
     ModbusSlotTable& slots = expected[1].params.modbusSlots;
 
     {

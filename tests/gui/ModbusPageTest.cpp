@@ -10,7 +10,6 @@
 #include "pages/ModbusParamPage.h"
 
 #include <QInputMethodEvent>
-#include <QLabel>
 
 #include <numeric>
 
@@ -112,12 +111,28 @@ protected:
         EXPECT_EQ(field(Page::IDC_REGISTER_START)->text(), QString::number(r.registerStart)) << where;
         EXPECT_EQ(field(Page::IDC_REGISTER_COUNT)->text(), QString::number(r.registerCount)) << where;
     }
-    QString runBatch(int buttonId, const std::function<void()>& whileOpen = {})
+    QString runBatch(int buttonId) { return RunBatchThroughBox(*dlg, page().button(buttonId)); }
+    // The real progress box, counted; as it first opens (the batch still pending, since no reply
+    // has been dispatched yet) the button is pressed again, after edit. Returns the count.
+    const int& pressAgainAsTheBoxOpens(int buttonId, BatchKind kind, const std::function<void()>& edit = {})
     {
-        return RunBatchThroughBox(*dlg, page().button(buttonId), whileOpen);
+        page().setProgressBox([this, buttonId, kind, edit] {
+            if (++m_opened == 1) {
+                EXPECT_NE(dlg->session().pendingMask(kind).load(), 0u);
+                if (edit) {
+                    edit();
+                }
+                page().button(buttonId)->click();
+            }
+            dlg->progressDlg().DoModal();
+        });
+        return m_opened;
     }
 
     std::shared_ptr<FakeUnit> unit = std::make_shared<FakeUnit>();
+
+private:
+    int m_opened = 0;
 };
 
 TEST_F(ModbusPageTest, StartsEmptyWithItsListsFilledInsideTheTabPane)
@@ -155,12 +170,7 @@ TEST_F(ModbusPageTest, StartsEmptyWithItsListsFilledInsideTheTabPane)
                            {"ModBus设备类型：", Page::IDC_DEVICE_TYPE},
                            {"寄存器起始地址：", Page::IDC_REGISTER_START},
                            {"寄存器个数：", Page::IDC_REGISTER_COUNT}}) {
-        const QLabel* label = nullptr;
-        for (const QLabel* l : page().findChildren<QLabel*>()) {
-            if (l->text() == QString::fromUtf8(b.label)) {
-                label = l;
-            }
-        }
+        const QLabel* label = LabelWithText(page(), b.label);
         ASSERT_NE(label, nullptr) << b.label;
         EXPECT_EQ(label->buddy(), page().control(b.id)) << b.label;
     }
@@ -294,16 +304,8 @@ TEST_F(ModbusPageTest, ReadBatchFillsTheTableAndEndsOnSlot32)
 {
     selectUnit();
     Session& session = dlg->session();
-    // A second press while the batch runs opens nothing and sends nothing more. It comes as the
-    // box opens: no reply has been dispatched yet, so the batch is still running.
-    int opened = 0;
-    page().setProgressBox([&] {
-        if (++opened == 1) {
-            EXPECT_NE(session.m_dwModbusReadPending.load(), 0u);
-            page().button(Page::IDC_READ_SLOTS)->click();
-        }
-        dlg->progressDlg().DoModal();
-    });
+    // A second press while the batch runs opens nothing and sends nothing more.
+    const int& opened = pressAgainAsTheBoxOpens(Page::IDC_READ_SLOTS, BatchKind::SlotRead);
     const QString summary = runBatch(Page::IDC_READ_SLOTS);
 
     EXPECT_EQ(summary, "---ModBus参数读取成功!---");
@@ -348,17 +350,9 @@ TEST_F(ModbusPageTest, WriteSendsEverySlotWithTheOneOnShowStoredFirst)
     QTest::mouseClick(enabledBox(), Qt::LeftButton);
     fill("300", "4097", "65537");
 
-    // A second press while the batch runs (as the box opens, before any reply is dispatched) only
-    // stores the slot on show.
-    int opened = 0;
-    page().setProgressBox([&] {
-        if (++opened == 1) {
-            EXPECT_NE(session.m_dwModbusWritePending.load(), 0u);
-            field(Page::IDC_SLAVE_ADDRESS)->setText("45");
-            page().button(Page::IDC_WRITE_SLOTS)->click();
-        }
-        dlg->progressDlg().DoModal();
-    });
+    // A second press while the batch runs only stores the slot on show.
+    const int& opened = pressAgainAsTheBoxOpens(Page::IDC_WRITE_SLOTS, BatchKind::SlotWrite,
+                                                [this] { field(Page::IDC_SLAVE_ADDRESS)->setText("45"); });
     const QString summary = runBatch(Page::IDC_WRITE_SLOTS);
 
     EXPECT_EQ(summary, "---ModBus参数写入成功!---");
