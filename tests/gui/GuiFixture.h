@@ -11,6 +11,7 @@
 #include "protocol/DeviceRecord.h"
 #include "protocol/TextConv.h"
 #include "sim/SimUnit.h"
+#include "sim/StateFile.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
 #include "support/Netns.h"
@@ -154,6 +155,29 @@ struct SimLan
         }
         return ::testing::AssertionSuccess();
     }
+
+    // rvunit-sim with count units that keep their state in a file of the lab.
+    ::testing::AssertionResult startSavingState(unsigned count)
+    {
+        stateFile = lab.tempPath("units.json");
+        return start({"--units", std::to_string(count), "--state", stateFile});
+    }
+    // Stops the simulator, which writes its final state as it ends, and reads that state.
+    ::testing::AssertionResult stopAndLoadState(std::vector<sim::SimUnit>& saved)
+    {
+        if (const int status = sim->stop(); status != 0) {
+            return ::testing::AssertionFailure() << "rvunit-sim ended with " << status << ": " << sim->output();
+        }
+        std::string error;
+        std::optional<std::vector<sim::SimUnit>> state = sim::LoadStateFile(stateFile, error);
+        if (!state) {
+            return ::testing::AssertionFailure() << error;
+        }
+        saved = std::move(*state);
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string stateFile; // after startSavingState
 };
 
 // Units 1 to count as rvunit-sim starts them, to compare with the state it saves.

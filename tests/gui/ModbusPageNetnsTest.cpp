@@ -5,7 +5,6 @@
 #include "GuiFixture.h"
 
 #include "pages/ModbusParamPage.h"
-#include "sim/StateFile.h"
 
 #include <QDir>
 
@@ -22,8 +21,7 @@ TEST(NetnsModbusPage, ReadAllEditTwoSlotsWriteAllAndTheUnitKeepsExactlyThoseEdit
         GTEST_SKIP() << *why;
     }
     SimLan lan;
-    const std::string stateFile = lan.lab.tempPath("units.json");
-    ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
+    ASSERT_TRUE(lan.startSavingState(3));
 
     // The units as they left the factory; the second one is the one we change.
     std::vector<sim::SimUnit> expected = FactoryUnits(3);
@@ -72,21 +70,17 @@ TEST(NetnsModbusPage, ReadAllEditTwoSlotsWriteAllAndTheUnitKeepsExactlyThoseEdit
         dlg.close();
         EXPECT_TRUE(win.boxes.empty()) << win.boxes.front().text.toStdString();
     }
-    // The simulator writes its final state as it ends.
-    EXPECT_EQ(lan.sim->stop(), 0) << lan.sim->output();
-
-    std::string error;
-    const std::optional<std::vector<sim::SimUnit>> saved = sim::LoadStateFile(stateFile, error);
-    ASSERT_TRUE(saved) << error;
+    std::vector<sim::SimUnit> saved;
+    ASSERT_TRUE(lan.stopAndLoadState(saved));
     slots[3].enabled = slots[3].enabled != 0 ? 0 : 1;
     slots[3].deviceType = 5;
     slots[8].slaveAddress = 44;
     slots[8].registerStart = 40001;
-    ASSERT_EQ(saved->size(), expected.size());
+    ASSERT_EQ(saved.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_TRUE((*saved)[k] == expected[k]) << "unit " << k + 1 << " differs from what the page sent";
+        EXPECT_TRUE(saved[k] == expected[k]) << "unit " << k + 1 << " differs from what the page sent";
     }
-    EXPECT_EQ((*saved)[1].params.modbusSlots, slots);
+    EXPECT_EQ(saved[1].params.modbusSlots, slots);
 }
 
 } // namespace
