@@ -2,7 +2,7 @@
 #pragma once
 
 // Page 153, "ModBus参数": the 32 slots of the unit's ModBus-RTU master (ModbusSlotTable), one on
-// show at a time. Each slot names a slave on the unit's RS-485 line: its address, whether the unit
+// show at a time. Each slot names a slave on the unit's ModBus line: its address, whether the unit
 // polls it, the kind of device, and the block of registers it reads. The channel sources
 // "ModBus槽位%d" take their values from slot %d. Slot i + 1 is read with sub-command 85 + i and
 // written with 117 + i, always all 32 in one batch.
