@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Page 153, "ModBus参数": the unit's 32 ModBus master slots (ModbusSlotTable).
+// Page 153, "ModBus参数": the 32 slots of the unit's ModBus-RTU master (ModbusSlotTable), one on
+// show at a time. Each slot names a slave on the unit's ModBus line: its address, whether the unit
+// polls it, the kind of device, and the block of registers it reads. The channel sources
+// "ModBus槽位%d" take their values from slot %d. Slot i + 1 is read with sub-command 85 + i and
+// written with 117 + i, always all 32 in one batch.
 
 #include "pages/ParamPage.h"
 
@@ -27,8 +31,20 @@ public:
 
     CModbusParamPage(Session& session, QWidget* parent);
 
+    // Fills combo 1083 with "槽位1" to "槽位32" and 1112 with the six device types, neither
+    // selected.
     void OnInitDialog() override;
+    // A slot read reply, already in the session's table: the slot is selected and shown.
     void ShowSlot(std::size_t index, const ModbusSlotRecord& record);
+
+    void OnReadModbusParams();  // 1048
+    void OnWriteModbusParams(); // 1049
+    void OnSelchangeSlot();     // 1083
+
+private:
+    void ShowRecord(const ModbusSlotRecord& record);
+    // The fields on show into a record, as a write sends it.
+    void StoreRecord(ModbusSlotRecord& record) const;
 };
 
 } // namespace rv

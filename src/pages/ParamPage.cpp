@@ -30,6 +30,7 @@ void CParamPage::SetDlgItemText(int id, const QString& text)
         e->setText(text);
     } else if (auto* c = qobject_cast<QComboBox*>(w); c != nullptr && c->isEditable()) {
         c->setEditText(text);
+        SettleText(id);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(text);
     }
@@ -39,6 +40,7 @@ void CParamPage::SetCurSel(int id, int index)
 {
     QComboBox* c = combo(id);
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+    SettleText(id);
 }
 
 int CParamPage::GetCurSel(int id) const
@@ -60,6 +62,36 @@ void CParamPage::TypingClearsSelection(int id)
         c->lineEdit()->setText(text);
         c->lineEdit()->setCursorPosition(cursor);
     });
+}
+
+void CParamPage::ConnectSelchange(int id, std::function<void()> handler)
+{
+    QComboBox* c = combo(id);
+    // A selection from the list, by mouse or by keys, puts the new item's name into the field
+    // before Qt reports it; the old text is kept here instead. Every other change of the field is
+    // the user's editing (there is no completer to fill it in) or a setting by the page.
+    c->setCompleter(nullptr);
+    m_settledTexts[id] = c->currentText();
+    if (QLineEdit* field = c->lineEdit()) {
+        connect(field, &QLineEdit::textEdited, this, [this, id](const QString& text) { m_settledTexts[id] = text; });
+    }
+    connect(c, &QComboBox::activated, this, [this, id, handler = std::move(handler)] {
+        handler();
+        SettleText(id);
+    });
+}
+
+std::string CParamPage::SelchangeOldText(int id) const
+{
+    const auto settled = m_settledTexts.find(id);
+    return settled == m_settledTexts.end() ? std::string() : settled->second.toStdString();
+}
+
+void CParamPage::SettleText(int id)
+{
+    if (auto settled = m_settledTexts.find(id); settled != m_settledTexts.end()) {
+        settled->second = combo(id)->currentText();
+    }
 }
 
 void CParamPage::EnableItem(int id, bool enable)

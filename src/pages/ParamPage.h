@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 namespace rv {
 
@@ -63,12 +64,28 @@ protected:
     {
         connect(button(id), &QPushButton::clicked, static_cast<Page*>(this), handler);
     }
+    // Connects a drop-down combo's selection change, as the user makes it, to a handler of the
+    // page; selections the page makes itself notify nothing. While the handler runs,
+    // SelchangeOldText(id) is the text the combo's field showed before the change: the name of
+    // the item that was selected, or what the user typed there since.
+    template <typename Page>
+    void OnSelchange(int id, void (Page::*handler)())
+    {
+        ConnectSelchange(id, [page = static_cast<Page*>(this), handler] { (page->*handler)(); });
+    }
+    std::string SelchangeOldText(int id) const;
 
 private:
+    void ConnectSelchange(int id, std::function<void()> handler);
+    void SettleText(int id); // the combo's field as it is now counts as settled
+
     Session& m_session;
     MessageOwner m_owner;
     res::ControlMap m_controls;
     std::function<void()> m_progressBox;
+    // Per combo connected with OnSelchange: the text its field showed when the page last set it
+    // or the user last edited it.
+    std::map<int, QString> m_settledTexts;
 };
 
 } // namespace rv

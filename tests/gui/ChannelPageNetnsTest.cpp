@@ -43,8 +43,7 @@ TEST(NetnsChannelPage, ReadAllEditTwoChannelsWriteAllAndTheUnitKeepsExactlyThose
         auto* page = qobject_cast<Chan*>(dlg.page(kChannelTab));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible());
-        EXPECT_EQ(RunBatchThroughProgressBox(dlg, page->button(Chan::IDC_READ_CHANNELS), BatchKind::ChannelRead)
-                      .toStdString(),
+        EXPECT_EQ(RunBatchThroughBox(dlg, page->button(Chan::IDC_READ_CHANNELS)).toStdString(),
                   "---通道参数读取成功!---");
         ASSERT_EQ(session.m_bChannelRead.load(), 1);
         EXPECT_EQ(session.m_dwChanReadDone.load(), 0xFFFFFFFFu);
@@ -72,8 +71,7 @@ TEST(NetnsChannelPage, ReadAllEditTwoChannelsWriteAllAndTheUnitKeepsExactlyThose
         ChooseChannel(*page, 6);
         EXPECT_EQ(page->edit(Chan::IDC_UNIT2)->text(), "关门");
         page->edit(Chan::IDC_UNIT2)->setText(QStringLiteral("已关门"));
-        EXPECT_EQ(RunBatchThroughProgressBox(dlg, page->button(Chan::IDC_WRITE_CHANNELS), BatchKind::ChannelWrite)
-                      .toStdString(),
+        EXPECT_EQ(RunBatchThroughBox(dlg, page->button(Chan::IDC_WRITE_CHANNELS)).toStdString(),
                   "---通道参数写入成功!---");
         EXPECT_EQ(session.m_dwChanWriteDone.load(), 0xFFFFFFFFu);
         EXPECT_EQ(session.infoLog().text(), "");

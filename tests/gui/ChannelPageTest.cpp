@@ -92,14 +92,11 @@ protected:
         endpoint->clearSent();
     }
 
-    void runBatch(int button, BatchKind kind)
-    {
-        boxText = RunBatchThroughProgressBox(*dlg, chan().button(button), kind);
-    }
+    void runBatch(int button) { boxText = RunBatchThroughBox(*dlg, chan().button(button)); }
     void readAll()
     {
         selectUnit();
-        runBatch(Chan::IDC_READ_CHANNELS, BatchKind::ChannelRead);
+        runBatch(Chan::IDC_READ_CHANNELS);
         ASSERT_EQ(session().m_bChannelRead.load(), 1);
         endpoint->clearSent();
     }
@@ -107,7 +104,7 @@ protected:
     std::map<std::uint8_t, Bytes> writeAll()
     {
         endpoint->clearSent();
-        runBatch(Chan::IDC_WRITE_CHANNELS, BatchKind::ChannelWrite);
+        runBatch(Chan::IDC_WRITE_CHANNELS);
         std::map<std::uint8_t, Bytes> frames;
         for (const Bytes& sent : endpoint->sent()) {
             if (const std::optional<std::uint8_t> code = ParamCodeOf(sent)) {
@@ -268,7 +265,7 @@ TEST_F(ChannelPageTest, ReadWithoutAUnitAndWriteBeforeACompleteReadAreRefused)
 TEST_F(ChannelPageTest, CompleteReadShowsChannel32WithSixDecimalsThenOneDecimalAfterAChoice)
 {
     selectUnit();
-    runBatch(Chan::IDC_READ_CHANNELS, BatchKind::ChannelRead);
+    runBatch(Chan::IDC_READ_CHANNELS);
 
     std::vector<std::uint8_t> codes(32);
     std::iota(codes.begin(), codes.end(), std::uint8_t{5});

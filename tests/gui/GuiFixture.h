@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,18 +75,25 @@ protected:
 
 // ---- Batches and list choices, as the user makes them ----
 
+// The label on a page that shows exactly text; nullptr when there is none.
+inline const QLabel* LabelWithText(const QWidget& page, const char* text)
+{
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->text() == QString::fromUtf8(text)) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
 // Only reached when something is lost; the tests never measure time.
 inline constexpr int kSafetyNetMs = 20000;
 
 // The control that the page's label with this text names (its buddy); none without such a label.
 inline QWidget* LabelBuddy(const QWidget& page, const char* text)
 {
-    for (const QLabel* l : page.findChildren<QLabel*>()) {
-        if (l->text() == QString::fromUtf8(text)) {
-            return l->buddy();
-        }
-    }
-    return nullptr;
+    const QLabel* label = LabelWithText(page, text);
+    return label != nullptr ? label->buddy() : nullptr;
 }
 
 // Picks item index from the combo's drop-down list with the mouse: the combo reports it as the
@@ -125,27 +133,33 @@ inline ::testing::AssertionResult RunBatch(CConfigDlg& dlg, QPushButton* button,
     return ::testing::AssertionSuccess();
 }
 
-// Clicks a page's batch button with the real progress box: once the batch has ended (nothing of
-// its kind pending, its summary in the box) the box is closed, as the user would. Returns the
-// box's last text, the summary ("" when the box never opened or the batch never ended).
-inline QString RunBatchThroughProgressBox(CConfigDlg& dlg, QPushButton* button, BatchKind kind)
+// Presses a batch button and serves the progress box it opens as the user does: whileOpen runs in
+// the box, then the box stays open until the batch shows its summary, and is closed. Returns the
+// summary; empty when no box opened.
+inline QString RunBatchThroughBox(CConfigDlg& dlg, QPushButton* button, const std::function<void()>& whileOpen = {})
 {
     CProgressDlg& box = dlg.progressDlg();
-    QString last;
-    QTimer::singleShot(0, &box, [&dlg, &box, &last, kind] {
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                const QString text = box.progressText()->text();
-                return dlg.session().pendingMask(kind) == 0 && (text.startsWith("---") || text.endsWith("......"));
-            },
-            kSafetyNetMs);
-        if (ended) {
-            last = box.progressText()->text();
+    QString summary;
+    // Fires in the box's own loop; destroyed unfired when the press opens no box.
+    QTimer inBox;
+    inBox.setSingleShot(true);
+    QObject::connect(&inBox, &QTimer::timeout, &box, [&] {
+        if (whileOpen) {
+            whileOpen();
+        }
+        // Every batch summary ends in "---" (complete) or "......" (a record given up).
+        const auto ended = [&box] {
+            const QString text = box.progressText()->text();
+            return text.endsWith(QStringLiteral("---")) || text.endsWith(QStringLiteral("......"));
+        };
+        if (QTest::qWaitFor(ended, kSafetyNetMs)) {
+            summary = box.progressText()->text();
         }
         box.reject();
     });
+    inBox.start(0);
     button->click();
-    return last;
+    return summary;
 }
 
 // ---- The window against rvunit-sim ----
