@@ -38,12 +38,16 @@ std::string Join(const std::string& prefix, std::string_view name)
 }
 
 // nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
-// as "at line 1, column 5: syntax error ...".
+// as " at line 1, column 5: syntax error ...", and its other messages without their tag, as
+// ": number overflow parsing '1e400'".
 std::string ParseErrorText(const std::string& what)
 {
     const std::string marker = "parse error ";
-    const std::size_t at = what.find(marker);
-    return at == std::string::npos ? what : what.substr(at + marker.size());
+    if (const std::size_t at = what.find(marker); at != std::string::npos) {
+        return " " + what.substr(at + marker.size());
+    }
+    const std::size_t tag = what.find("] ");
+    return ": " + (tag == std::string::npos ? what : what.substr(tag + 2));
 }
 
 // A member named twice in one object: the parser keeps one of the two without a word, so the
@@ -188,11 +192,9 @@ std::optional<UnitIdentity> IdentityFromJson(const Json& object, const Location&
     }
     if (const Json* v = member("ip")) {
         std::uint32_t ip = 0;
-        if (v->is_string() && ParseAddress(v->get<std::string>(), ip)) {
+        if (CheckValue({Kind::Address, 32}, *v, Join(where.prefix, "ip"), f) &&
+            ParseAddress(v->get<std::string>(), ip)) {
             unit.ip = ip;
-        } else {
-            f.add(Join(where.prefix, "ip"),
-                  Quote(*v) + " is not allowed; expected a dotted IPv4 address such as \"192.168.0.9\"");
         }
     }
     if (const Json* v = member("name")) {
@@ -303,7 +305,7 @@ ReadResult ReadDocument(std::string_view text, std::string_view fileName)
         doc = Json::parse(text, std::ref(duplicates));
     } catch (const Json::exception& e) {
         ReadResult result;
-        result.faults.push_back(std::string(fileName) + ": not valid JSON " + ParseErrorText(e.what()));
+        result.faults.push_back(std::string(fileName) + ": not valid JSON" + ParseErrorText(e.what()));
         return result;
     }
     ReadResult result = CheckDocument(std::move(doc), fileName);

@@ -136,11 +136,12 @@ std::optional<std::size_t> EntryNumber(const Json& entry, const char* key, std::
         return std::nullopt;
     }
     const auto it = entry.find(key);
-    if (it == entry.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() < 1 ||
-        it->get<std::uint64_t>() > count) {
+    // A document built in code may hold the number as a signed integer.
+    if (it == entry.end() || !it->is_number_integer() || it->get<std::int64_t>() < 1 ||
+        it->get<std::int64_t>() > static_cast<std::int64_t>(count)) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(it->get<std::uint64_t>());
+    return static_cast<std::size_t>(it->get<std::int64_t>());
 }
 
 template <typename R>
