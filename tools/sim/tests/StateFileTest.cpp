@@ -65,9 +65,9 @@ TEST(StateFileTest, StateReadsLikeTheUnit)
 TEST(StateFileTest, MissingFieldsAreFactorySettings)
 {
     std::string error;
-    const auto units = StateFromJson(json::parse(R"({"units": [{"number": 5, "name": "试验", "relays":
-        [{"mode": 2}, {}, {}, {}, {}, {}, {}, {}]}]})"),
-                                     error);
+    const auto units = StateFromJson(
+        json::parse(R"({"units": [{"number": 5, "name": "试验", "relays": [{"relay": 1, "mode": "定时控制"}]}]})"),
+        error);
     ASSERT_TRUE(units) << error;
     SimUnit expected = MakeFactoryUnit(5);
     expected.name = "试验";
@@ -85,13 +85,14 @@ TEST(StateFileTest, BadStatesAreRefusedWithThePath)
     const Case cases[] = {
         {R"([])", "units"},
         {R"({"units": []})", "units"},
-        {R"({"version": 2, "units": [{"number": 1}]})", "version"},
+        {R"({"version": 1, "units": [{"number": 1}]})", "version"}, // before numbered entries
         {R"({"units": [{"name": "x"}]})", "units[0].number"},
         {R"({"units": [{"number": 1, "mac": "02:3C:7A:00:00:01"}]})", "units[0].mac"},
         {R"({"units": [{"number": 1, "ip": "192.168.0.256"}]})", "units[0].ip"},
-        {R"({"units": [{"number": 1, "channels": [{}]}]})", "units[0].channels"},
-        {R"({"units": [{"number": 1}, {"number": 2, "relays": [{"mode": 256}, {}, {}, {}, {}, {}, {}, {}]}]})",
-         "units[1].relays[0].mode"},
+        {R"({"units": [{"number": 1, "channels": [{}]}]})", "units[0].channels[entry 1]"},
+        {R"({"units": [{"number": 1}, {"number": 2, "relays": [{"relay": 1, "mode": 256}]}]})",
+         "units[1].relays[1].mode"},
+        {R"({"units": [{"number": 1, "colour": "red"}]})", "units[0].colour: unknown set"},
         {R"({"units": [{"number": 1, "net": {"tail": "00"}}]})", "units[0].net.tail"},
         {R"({"units": [{"number": 1, "led": {"headerText": {"hex": "zz"}}}]})", "units[0].led.headerText"},
         {R"({"units": [{"number": 1, "base": {"latitude": "north"}}]})", "units[0].base.latitude"},

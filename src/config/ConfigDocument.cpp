@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+#include "config/ConfigDocument.h"
+
+#include "config/FieldTable.h"
+#include "config/SetTable.h"
+#include "protocol/TextConv.h"
+
+#include <ctime>
+#include <set>
+
+namespace rv::config {
+
+using namespace detail;
+
+struct DocumentAccess
+{
+    static Document Make(Json json, std::string fileName, std::optional<UnitIdentity> unit,
+                         std::optional<std::string> savedAt)
+    {
+        Document d;
+        d.m_json = std::move(json);
+        d.m_fileName = std::move(fileName);
+        d.m_unit = std::move(unit);
+        d.m_savedAt = std::move(savedAt);
+        return d;
+    }
+};
+
+namespace {
+
+constexpr const char* kFormat = "rvconfig";
+const std::vector<std::string_view> kHeaderKeys = {"format", "formatVersion", "unit", "savedAt"};
+const std::vector<std::string_view> kIdentityKeys = {"mac", "ip", "name", "firmware"};
+
+std::string Join(const std::string& prefix, std::string_view name)
+{
+    return prefix.empty() ? std::string(name) : prefix + "." + std::string(name);
+}
+
+// nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
+// as " at line 1, column 5: syntax error ...", and its other messages without their tag, as
+// ": number overflow parsing '1e400'".
+std::string ParseErrorText(const std::string& what)
+{
+    const std::string marker = "parse error ";
+    if (const std::size_t at = what.find(marker); at != std::string::npos) {
+        return " " + what.substr(at + marker.size());
+    }
+    const std::size_t tag = what.find("] ");
+    return ": " + (tag == std::string::npos ? what : what.substr(tag + 2));
+}
+
+// A member named twice in one object: the parser keeps one of the two without a word, so the
+// file is refused instead. Paths name array elements by position, as "[entry 2]".
+class DuplicateFinder
+{
+public:
+    bool operator()(int, Json::parse_event_t event, Json& parsed)
+    {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            m_stack.push_back({event == Json::parse_event_t::array_start, childPath(), {}, 0, {}});
+            break;
+        case Json::parse_event_t::key:
+            m_stack.back().key = parsed.get<std::string>();
+            if (!m_stack.back().keys.insert(m_stack.back().key).second) {
+                m_duplicates.push_back(childPath());
+            }
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            m_stack.pop_back();
+            [[fallthrough]];
+        case Json::parse_event_t::value:
+            if (!m_stack.empty() && m_stack.back().array) {
+                ++m_stack.back().count;
+            }
+            break;
+        }
+        return true;
+    }
+
+    const std::vector<std::string>& duplicates() const { return m_duplicates; }
+
+private:
+    struct Frame
+    {
+        bool array;
+        std::string path;
+        std::set<std::string> keys;
+        std::size_t count;
+        std::string key;
+    };
+
+    std::string childPath() const
+    {
+        if (m_stack.empty()) {
+            return {};
+        }
+        const Frame& f = m_stack.back();
+        if (f.array) {
+            return f.path + "[entry " + std::to_string(f.count + 1) + "]";
+        }
+        return Join(f.path, f.key);
+    }
+
+    std::vector<Frame> m_stack;
+    std::vector<std::string> m_duplicates;
+};
+
+} // namespace
+
+// ---- writing ----
+
+Json SetsToJson(const UnitConfig& config, const ExportOptions& options)
+{
+    Json sets = Json::object();
+    for (const SetOps& set : Sets()) {
+        if (std::optional<Json> value = set.toJson(config, options)) {
+            sets[set.name] = std::move(*value);
+        }
+    }
+    return sets;
+}
+
+Json IdentityToJson(const UnitIdentity& unit)
+{
+    Json j = Json::object();
+    if (unit.mac) {
+        j["mac"] = FormatMacDashed(*unit.mac);
+    }
+    if (unit.ip) {
+        j["ip"] = FormatDottedQuad(*unit.ip);
+    }
+    if (unit.name) {
+        j["name"] = *unit.name;
+    }
+    if (unit.firmware) {
+        j["firmware"] = *unit.firmware;
+    }
+    return j;
+}
+
+Json ToDocument(const UnitConfig& config, const std::optional<UnitIdentity>& unit,
+                const std::optional<std::string>& savedAt, const ExportOptions& options)
+{
+    Json doc = {{"format", kFormat}, {"formatVersion", kFormatVersion}};
+    if (unit) {
+        doc["unit"] = IdentityToJson(*unit);
+    }
+    if (savedAt) {
+        doc["savedAt"] = *savedAt;
+    }
+    doc.update(SetsToJson(config, options));
+    return doc;
+}
+
+std::string FormatSavedAt(std::chrono::system_clock::time_point t)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// ---- reading ----
+
+std::optional<UnitIdentity> IdentityFromJson(const Json& object, const Location& where,
+                                             std::vector<std::string>& faults)
+{
+    Faults f(where.file, faults);
+    const std::size_t before = faults.size();
+    UnitIdentity unit;
+    const auto member = [&](const char* key) -> const Json* {
+        const auto it = object.find(key);
+        return it == object.end() ? nullptr : &*it;
+    };
+    if (const Json* v = member("mac")) {
+        std::optional<MacAddress> mac;
+        if (v->is_string() && v->get<std::string>().size() == 17) {
+            mac = ParseMacDashed(v->get<std::string>());
+        }
+        if (mac) {
+            unit.mac = mac;
+        } else {
+            f.add(Join(where.prefix, "mac"),
+                  Quote(*v) + " is not allowed; expected a MAC address such as \"02-3C-7A-00-00-01\"");
+        }
+    }
+    if (const Json* v = member("ip")) {
+        std::uint32_t ip = 0;
+        if (CheckValue({Kind::Address, 32}, *v, Join(where.prefix, "ip"), f) &&
+            ParseAddress(v->get<std::string>(), ip)) {
+            unit.ip = ip;
+        }
+    }
+    if (const Json* v = member("name")) {
+        if (v->is_string()) {
+            unit.name = v->get<std::string>();
+        } else {
+            f.add(Join(where.prefix, "name"), Quote(*v) + " is " + WhatItIs(*v) + "; expected a text");
+        }
+    }
+    if (const Json* v = member("firmware")) {
+        if (CheckValue({Kind::Number, 16}, *v, Join(where.prefix, "firmware"), f)) {
+            unit.firmware = v->get<std::uint16_t>();
+        }
+    }
+    if (faults.size() != before) {
+        return std::nullopt;
+    }
+    return unit;
+}
+
+void CheckSets(const Json& object, const Location& where, const std::vector<std::string_view>& otherKeys,
+               std::vector<std::string>& faults)
+{
+    Faults f(where.file, faults);
+    for (const auto& [key, value] : object.items()) {
+        if (std::find(otherKeys.begin(), otherKeys.end(), key) != otherKeys.end()) {
+            continue;
+        }
+        const SetOps* set = FindSet(key);
+        if (set == nullptr) {
+            std::string allowed;
+            for (std::string_view k : otherKeys) {
+                allowed += std::string(k) + ", ";
+            }
+            f.add(Join(where.prefix, key), "unknown set; allowed: " + allowed + SetNames());
+            continue;
+        }
+        set->check(value, Join(where.prefix, key), f);
+    }
+}
+
+void OverlaySets(const Json& object, UnitConfig& target, OverlayMode mode)
+{
+    for (const SetOps& set : Sets()) {
+        const auto it = object.find(set.name);
+        if (it != object.end()) {
+            set.overlay(*it, target, mode);
+        }
+    }
+}
+
+ReadResult CheckDocument(Json doc, std::string_view fileName)
+{
+    ReadResult result;
+    const std::string file(fileName);
+    Faults f(file, result.faults);
+    if (!doc.is_object()) {
+        result.faults.push_back(file + ": " + Quote(doc) + " is " + WhatItIs(doc) +
+                                "; expected an object such as {\"format\": \"rvconfig\", \"formatVersion\": 1, ...}");
+        return result;
+    }
+    if (!doc.contains("format")) {
+        f.add("format", "missing; expected \"rvconfig\"");
+    } else if (doc["format"] != kFormat) {
+        f.add("format", Quote(doc["format"]) + " is not allowed; expected \"rvconfig\"");
+    }
+    if (!doc.contains("formatVersion")) {
+        f.add("formatVersion", "missing; expected " + std::to_string(kFormatVersion));
+    } else if (doc["formatVersion"] != kFormatVersion) {
+        f.add("formatVersion",
+              Quote(doc["formatVersion"]) + " is not supported; expected " + std::to_string(kFormatVersion));
+    }
+    std::optional<UnitIdentity> unit;
+    if (doc.contains("unit")) {
+        const Json& u = doc["unit"];
+        if (!u.is_object()) {
+            f.add("unit", Quote(u) + " is " + WhatItIs(u) + "; expected an object of mac, ip, name, firmware");
+        } else {
+            for (const auto& [key, value] : u.items()) {
+                if (std::find(kIdentityKeys.begin(), kIdentityKeys.end(), key) == kIdentityKeys.end()) {
+                    f.add("unit." + key, "unknown field; allowed: mac, ip, name, firmware");
+                }
+            }
+            unit = IdentityFromJson(u, {file, "unit"}, result.faults);
+        }
+    }
+    std::optional<std::string> savedAt;
+    if (doc.contains("savedAt")) {
+        if (doc["savedAt"].is_string()) {
+            savedAt = doc["savedAt"].get<std::string>();
+        } else {
+            f.add("savedAt", Quote(doc["savedAt"]) + " is " + WhatItIs(doc["savedAt"]) +
+                                 "; expected a time such as \"2026-12-12T12:00:00Z\"");
+        }
+    }
+    CheckSets(doc, {file, ""}, kHeaderKeys, result.faults);
+    if (result.faults.empty()) {
+        result.document = DocumentAccess::Make(std::move(doc), file, std::move(unit), std::move(savedAt));
+    }
+    return result;
+}
+
+ReadResult ReadDocument(std::string_view text, std::string_view fileName)
+{
+    DuplicateFinder duplicates;
+    Json doc;
+    try {
+        doc = Json::parse(text, std::ref(duplicates));
+    } catch (const Json::exception& e) {
+        ReadResult result;
+        result.faults.push_back(std::string(fileName) + ": not valid JSON" + ParseErrorText(e.what()));
+        return result;
+    }
+    ReadResult result = CheckDocument(std::move(doc), fileName);
+    for (const std::string& path : duplicates.duplicates()) {
+        result.faults.push_back(std::string(fileName) + ": " + path + ": named twice; a member is named once");
+    }
+    if (!duplicates.duplicates().empty()) {
+        result.document.reset();
+    }
+    return result;
+}
+
+std::vector<std::string> Document::sets() const
+{
+    std::vector<std::string> names;
+    for (const SetOps& set : Sets()) {
+        if (m_json.contains(set.name)) {
+            names.emplace_back(set.name);
+        }
+    }
+    return names;
+}
+
+void Overlay(const Document& document, UnitConfig& target, OverlayMode mode)
+{
+    OverlaySets(document.json(), target, mode);
+}
+
+UnitConfig RecordsOf(const Document& document)
+{
+    UnitConfig config;
+    Overlay(document, config, OverlayMode::Restore);
+    return config;
+}
+
+} // namespace rv::config
