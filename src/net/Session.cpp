@@ -139,6 +139,9 @@ void Session::OnDblclkDeviceList(std::optional<std::string_view> macText)
 void Session::OnUdpReceived(ByteView datagram)
 {
     const std::optional<HostReply> reply = ReadHostReply(datagram);
+    if (reply && m_options.onlySelectedUnitReplies && !fromSelectedUnit(*reply)) {
+        return;
+    }
     if (reply) {
         switch (reply->command) {
         case static_cast<std::uint8_t>(HostCommand::HC_DISCOVER):
@@ -166,6 +169,20 @@ void Session::OnUdpReceived(ByteView datagram)
         }
     }
     refresh();
+}
+
+bool Session::fromSelectedUnit(const HostReply& reply) const
+{
+    if (reply.command == static_cast<std::uint8_t>(HostCommand::HC_DISCOVER)) {
+        return true; // a search hears every unit
+    }
+    // Bytes 4-9; those a short datagram lacks read as zero.
+    MacAddress mac{};
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        const std::size_t at = kHostMacOffset + i;
+        mac[i] = at < reply.datagram.size() ? reply.datagram[at] : 0;
+    }
+    return mac == m_selectedMac || mac == MacAddress{};
 }
 
 void Session::routeParamFrame(const HostReply& reply)

@@ -51,6 +51,12 @@ struct SessionOptions
     int pollsPerAttempt = 801;
     // Sends of one record before it is given up.
     int sendsPerRecord = 4;
+    // Replies name no request: when one session serves many units one after the other, a late
+    // reply of the previous unit would land in the next unit's records. With this set, every
+    // reply but a discovery reply is applied only when its bytes 4-9 carry the selected unit's
+    // MAC or are all zero (a unit that leaves them zero); others are dropped without a refresh.
+    // The command line sets it; the GUI dispatches every reply.
+    bool onlySelectedUnitReplies = false;
 };
 
 class Session
@@ -192,6 +198,7 @@ private:
 
     void onFailure(const std::string& text);
     void routeParamFrame(const HostReply& reply);
+    bool fromSelectedUnit(const HostReply& reply) const;
     void failVersionGate();
     bool gateUnitSelected(MessageOwner owner);
     // A single-record page's read (gate, InfoLog, request), its write gate, and its write.

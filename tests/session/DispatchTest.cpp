@@ -223,3 +223,54 @@ TEST_F(DispatchTest, VersionGateStopsAllBatchesWithItsBox)
 
 } // namespace
 } // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+// One session serving many units in turn: with the filter on, a late reply of the previous unit
+// (its MAC in bytes 4-9) changes nothing of the unit now selected; replies of the selected unit,
+// replies that leave the MAC zero, and every discovery reply still count. Without it (the GUI) the
+// dispatch takes every reply, as the units expect.
+class ReplyFilterTest : public SessionFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    ReplyFilterTest() : SessionFixture(SessionOptions{.onlySelectedUnitReplies = GetParam()}) {}
+};
+
+TEST_P(ReplyFilterTest, LateRepliesOfAnotherUnitAreDroppedOnlyWithTheFilter)
+{
+    const bool filtered = GetParam();
+    constexpr MacAddress kPrevious{0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0x01};
+    selectUnit(); // kUnitMac
+    ParamRecords previous;
+    previous.base.heartbeatInterval = 77;
+    const auto baseReply = [&previous](const MacAddress& mac) {
+        return sim::BuildHostReply(10, mac,
+                                   sim::BuildParamReply(kBaseRead, EncodeParamPayload(kBaseRead, previous), 800));
+    };
+
+    receive(baseReply(kPrevious));
+    receive(sim::BuildHostReply(3, kPrevious, Bytes(NetRecord::kSize, 0x42)));
+    EXPECT_EQ(session->m_bBaseRead.load(), filtered ? 0 : 1);
+    EXPECT_EQ(session->records().base.heartbeatInterval, filtered ? 0 : 77);
+    EXPECT_EQ(session->netRecord().staticIp, filtered ? 0u : 0x42424242u);
+    EXPECT_EQ(view.refreshes.empty(), filtered);
+
+    DeviceRecord other;
+    other.mac = kPrevious;
+    receive(sim::EncodeDiscoveryReply(other));
+    EXPECT_EQ(view.deviceRows.size(), 1u);
+
+    for (const MacAddress& mac : {kUnitMac, MacAddress{}}) {
+        session->m_bBaseRead = 0;
+        previous.base.heartbeatInterval = static_cast<std::uint16_t>(mac[0] + 1);
+        receive(baseReply(mac));
+        EXPECT_EQ(session->m_bBaseRead.load(), 1);
+        EXPECT_EQ(session->records().base.heartbeatInterval, mac[0] + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FilterOnAndOff, ReplyFilterTest, ::testing::Bool());
+
+} // namespace
+} // namespace rv::test

@@ -22,11 +22,12 @@ class SessionFixture : public ::testing::Test
 {
 protected:
     explicit SessionFixture(std::chrono::microseconds pollInterval = 1ms)
+        : SessionFixture(SessionOptions{.pollInterval = pollInterval})
+    {}
+    explicit SessionFixture(SessionOptions options)
     {
         auto endpoint = std::make_unique<FakeEndpoint>();
         fake = endpoint.get();
-        SessionOptions options;
-        options.pollInterval = pollInterval;
         session = std::make_unique<Session>(view, std::move(endpoint), options);
         session->start();
     }
