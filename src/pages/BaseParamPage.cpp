@@ -32,6 +32,14 @@ CBaseParamPage::CBaseParamPage(Session& session, QWidget* parent)
     connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::toggled, this, &CBaseParamPage::OnAllowEditAll);
 }
 
+void CBaseParamPage::OnInitDialog()
+{
+    FillCombo(IDC_CHANNEL_COUNT, ChannelCountItems());
+    FillCombo(IDC_SERVER_COUNT, ServerCountItems());
+    FillCombo(IDC_BAUD_RATE, BaudRateItems());
+    FillCombo(IDC_STORAGE_TYPE, StorageTypeItems());
+}
+
 void CBaseParamPage::SetStartupValues()
 {
     SetCurSel(IDC_SERVER_COUNT, 8);

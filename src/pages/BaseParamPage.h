@@ -34,6 +34,8 @@ public:
 
     CBaseParamPage(Session& session, QWidget* parent);
 
+    // Fills the lists, none selected.
+    void OnInitDialog() override;
     void SetStartupValues() override;
     // A sub-command 1 reply, already in the session's record.
     void ShowRecord(const BaseRecord& record);

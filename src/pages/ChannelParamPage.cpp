@@ -6,6 +6,7 @@
 #include "res/Resources.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace rv {
@@ -34,11 +35,6 @@ void StoreText(std::array<std::uint8_t, N>& field, const std::string& text)
 std::uint8_t SelectionByte(int index)
 {
     return static_cast<std::uint8_t>(index & 0xFF);
-}
-
-QString ChannelName(int number)
-{
-    return QStringLiteral("通道%1").arg(number);
 }
 
 // ---- The fields a data attribute uses ----
@@ -104,13 +100,9 @@ CChannelParamPage::CChannelParamPage(Session& session, QWidget* parent)
     connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::clicked, this, &Page::OnAllowEditAll);
 
     // The channel's field: a choice from the list is a selection change; typed text leaves the
-    // field without a selection, completes to nothing and never becomes an item.
-    QComboBox* channel = combo(IDC_CHANNEL);
+    // field without a selection and never becomes an item.
     TypingClearsSelection(IDC_CHANNEL);
-    channel->setCompleter(nullptr);
-    connect(channel, &QComboBox::activated, this, &Page::OnSelchangeChannel);
-    connect(channel->lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_channelFieldText = text; });
+    OnSelchange(IDC_CHANNEL, &Page::OnSelchangeChannel);
 
     // The field states follow every change of the attribute and of 1147, whoever makes it.
     connect(combo(IDC_ATTRIBUTE), &QComboBox::currentIndexChanged, this, &Page::UpdateFieldStates);
@@ -119,40 +111,13 @@ CChannelParamPage::CChannelParamPage(Session& session, QWidget* parent)
 
 void CChannelParamPage::OnInitDialog()
 {
-    for (int id : {IDC_RELAY_UPPER1, IDC_RELAY_LOWER1, IDC_RELAY_UPPER2, IDC_RELAY_LOWER2}) {
-        QComboBox* relays = combo(id);
-        relays->addItem(QStringLiteral("无"));
-        for (int n = 1; n <= 8; ++n) {
-            relays->addItem(QStringLiteral("继电器%1").arg(n));
-        }
-        relays->setCurrentIndex(-1);
-    }
-
+    FillCombo(IDC_CHANNEL, ChannelNameItems());
     // The data sources in code order: an item's position is the code that travels.
-    QComboBox* source = combo(IDC_SOURCE);
-    source->clear();
-    const auto addNumbered = [source](const char* format, int count) {
-        for (int n = 1; n <= count; ++n) {
-            source->addItem(QString::fromUtf8(format).arg(n));
-        }
-    };
-    addNumbered("ModBus槽位%1", 32);
-    addNumbered("无线槽位%1因子0", 32);
-    for (const char* item : {"机载温湿度", "机载大气压力", "机载光照度", "机载交流电压", "机载直流电压"}) {
-        source->addItem(QString::fromUtf8(item));
+    FillCombo(IDC_SOURCE, ChannelSourceItems());
+    FillCombo(IDC_ATTRIBUTE, ChannelAttributeItems());
+    for (int id : {IDC_RELAY_UPPER1, IDC_RELAY_LOWER1, IDC_RELAY_UPPER2, IDC_RELAY_LOWER2}) {
+        FillCombo(id, ChannelRelayItems());
     }
-    addNumbered("机载4-20mA电流%1", 3);
-    source->addItem(QStringLiteral("机载水浸状态"));
-    addNumbered("外部开关量%1", 4);
-    for (const char* item : {"本机剩余电量", "本机供电状态", "当前降雨量", "上一日降雨量", "瞬时雨量", "累计降雨量"}) {
-        source->addItem(QString::fromUtf8(item));
-    }
-    addNumbered("ModBus保留槽位%1", 32);
-    addNumbered("无线%1剩余电量", 32);
-    addNumbered("无线槽位%1因子1", 32);
-    addNumbered("无线槽位%1因子2", 32);
-    addNumbered("无线槽位%1因子3", 32);
-    source->setCurrentIndex(-1);
 }
 
 void CChannelParamPage::ShowChannel(std::size_t index, const ChannelRecord& record)
@@ -164,8 +129,6 @@ void CChannelParamPage::ShowRecord(std::size_t index, const ChannelRecord& recor
 {
     // Selecting the channel here is no selection change: nothing is stored.
     SetCurSel(IDC_CHANNEL, static_cast<int>(index));
-    m_shownIndex = static_cast<int>(index);
-    m_channelFieldText = combo(IDC_CHANNEL)->currentText();
 
     const auto limit = [how](float v) { return how == Shown::AfterRead ? FormatFloat6(v) : FormatFloat1(v); };
     SetCurSel(IDC_SOURCE, record.source);
@@ -228,16 +191,11 @@ void CChannelParamPage::StoreRecord(ChannelRecord& r) const
 
 void CChannelParamPage::OnSelchangeChannel()
 {
-    // The page holds the channel that was on show; it goes back into that channel's record when
-    // the field still names it. Typed text that names no channel stores nothing, and neither does
-    // the exact name of another channel: the page's values are not that channel's, and storing
-    // them would overwrite it.
+    // The page holds the channel that was on show; it goes back into that channel's record only
+    // when the field still names it exactly.
     ChannelTable& table = session().records().channels;
-    for (int n = 1; n <= static_cast<int>(kChannelCount); ++n) {
-        if (m_channelFieldText == ChannelName(n) && n - 1 == m_shownIndex) {
-            StoreRecord(table[static_cast<std::size_t>(n - 1)]);
-            break;
-        }
+    if (const std::optional<std::size_t> shown = SelchangeRecordToStore(IDC_CHANNEL); shown && *shown < kChannelCount) {
+        StoreRecord(table[*shown]);
     }
     const int selected = GetCurSel(IDC_CHANNEL);
     if (selected < 0) {

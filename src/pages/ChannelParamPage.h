@@ -56,7 +56,8 @@ public:
 
     CChannelParamPage(Session& session, QWidget* parent);
 
-    // Fills the relay combos ("无", "继电器1".."继电器8") and the 243 data sources, none selected.
+    // Fills the channel chooser, the 243 data sources, the attributes and the relay combos ("无",
+    // "继电器1".."继电器8"), none selected.
     void OnInitDialog() override;
     // A read reply for channel index + 1, already in the session's table: the channel is selected
     // in 1083 and shown with six decimals.
@@ -79,11 +80,6 @@ private:
     // Enables the fields and sets the labels 1148 and 1149 by the data attribute and 1147. An
     // attribute the table does not cover (7, or none selected) leaves everything as it is.
     void UpdateFieldStates();
-
-    // The record whose values the page shows (−1 before the first), and the text the field of
-    // 1083 showed before the change now being handled: the channel's name, or what the user typed.
-    int m_shownIndex = -1;
-    QString m_channelFieldText;
 };
 
 } // namespace rv

@@ -67,6 +67,11 @@ CGprsParamPage::CGprsParamPage(Session& session, QWidget* parent)
     TypingClearsSelection(IDC_WORK_TYPE);
 }
 
+void CGprsParamPage::OnInitDialog()
+{
+    FillCombo(IDC_WORK_TYPE, GprsWorkTypeItems());
+}
+
 void CGprsParamPage::SetStartupValues()
 {
     SetDlgItemText(IDC_LOGIN_INTERVAL, QStringLiteral("3"));

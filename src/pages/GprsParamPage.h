@@ -36,6 +36,8 @@ public:
 
     CGprsParamPage(Session& session, QWidget* parent);
 
+    // Fills the lists, none selected.
+    void OnInitDialog() override;
     void SetStartupValues() override;
     // A sub-command 3 reply, already in the session's record.
     void ShowRecord(const GprsRecord& record);

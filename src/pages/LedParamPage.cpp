@@ -40,18 +40,8 @@ void CLedParamPage::OnInitDialog()
     if (auto* list = qobject_cast<QTreeWidget*>(control(IDC_EMPTY_LIST))) {
         list->setColumnCount(0);
     }
-    QComboBox* channels = combo(IDC_DISPLAY_CHANNELS);
-    channels->clear();
-    for (int n = 1; n <= 32; ++n) {
-        channels->addItem(QString::number(n));
-    }
-    channels->setCurrentIndex(-1);
-    QComboBox* columns = combo(IDC_COLUMN_COUNT);
-    columns->clear();
-    for (int n = 1; n <= 5; ++n) {
-        columns->addItem(QString::number(n));
-    }
-    columns->setCurrentIndex(-1);
+    FillCombo(IDC_DISPLAY_CHANNELS, LedDisplayChannelItems());
+    FillCombo(IDC_COLUMN_COUNT, LedColumnItems());
 }
 
 void CLedParamPage::ShowRecord(const LedRecord& record)

@@ -4,18 +4,9 @@
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
 
+#include <optional>
+
 namespace rv {
-
-namespace {
-// The kinds of slave the unit knows, by their codes 0 to 5.
-constexpr const char* kDeviceTypes[] = {"温湿度变送器", "K40控制器",    "空调控制器",
-                                        "20WLux光照",   "通用采集设备", "通用控制器"};
-
-QString SlotName(std::size_t number)
-{
-    return QStringLiteral("槽位%1").arg(number);
-}
-} // namespace
 
 CModbusParamPage::CModbusParamPage(Session& session, QWidget* parent)
     : CParamPage(session, res::kModbusPage, MessageOwner::ModbusPage, parent)
@@ -26,21 +17,11 @@ CModbusParamPage::CModbusParamPage(Session& session, QWidget* parent)
 
 void CModbusParamPage::OnInitDialog()
 {
-    QComboBox* slots = combo(IDC_SLOT);
-    slots->clear();
-    for (std::size_t n = 1; n <= kModbusSlotCount; ++n) {
-        slots->addItem(SlotName(n));
-    }
+    FillCombo(IDC_SLOT, SlotNameItems());
     TypingClearsSelection(IDC_SLOT);
     OnSelchange(IDC_SLOT, &CModbusParamPage::OnSelchangeSlot);
-    SetCurSel(IDC_SLOT, -1);
-
-    QComboBox* types = combo(IDC_DEVICE_TYPE);
-    types->clear();
-    for (const char* type : kDeviceTypes) {
-        types->addItem(QString::fromUtf8(type));
-    }
-    SetCurSel(IDC_DEVICE_TYPE, -1);
+    // The kinds of slave the unit knows, by their codes 0 to 5.
+    FillCombo(IDC_DEVICE_TYPE, ModbusDeviceTypeItems());
 }
 
 void CModbusParamPage::ShowSlot(std::size_t index, const ModbusSlotRecord& record)
@@ -71,16 +52,12 @@ void CModbusParamPage::StoreRecord(ModbusSlotRecord& r) const
 
 void CModbusParamPage::OnSelchangeSlot()
 {
-    // The fields still hold the slot whose name the combo's field showed before the change; they
-    // go back into that slot's record before the new slot is shown. A name typed over it that is
-    // no slot's keeps nothing.
-    const QString before = QString::fromStdString(SelchangeOldText(IDC_SLOT));
+    // The fields hold the slot that was on show; they go back into that slot's record only when
+    // the field still names it exactly.
     ModbusSlotTable& table = session().records().modbusSlots;
-    for (std::size_t n = 1; n <= kModbusSlotCount; ++n) {
-        if (before == SlotName(n)) {
-            StoreRecord(table[n - 1]);
-            break;
-        }
+    if (const std::optional<std::size_t> before = SelchangeRecordToStore(IDC_SLOT);
+        before && *before < kModbusSlotCount) {
+        StoreRecord(table[*before]);
     }
     const int shown = GetCurSel(IDC_SLOT);
     if (shown >= 0) {

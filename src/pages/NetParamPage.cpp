@@ -34,6 +34,12 @@ CNetParamPage::CNetParamPage(Session& session, QWidget* parent)
     connect(combo(IDC_IP_MODE), &QComboBox::currentIndexChanged, this, &CNetParamPage::OnSelchangeIpMode);
 }
 
+void CNetParamPage::OnInitDialog()
+{
+    FillCombo(IDC_IP_MODE, IpModeItems());
+    FillCombo(IDC_MAX_CONNECTIONS, MaxConnectionItems());
+}
+
 void CNetParamPage::SetStartupValues()
 {
     SetDlgItemText(IDC_STATIC_IP, QStringLiteral("192.168.0.9"));

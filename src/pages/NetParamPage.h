@@ -35,6 +35,8 @@ public:
 
     CNetParamPage(Session& session, QWidget* parent);
 
+    // Fills the lists, none selected.
+    void OnInitDialog() override;
     void SetStartupValues() override;
     // A command-3 reply, already in the session's record.
     void ShowRecord(const NetRecord& record);

@@ -36,11 +36,21 @@ void CParamPage::SetDlgItemText(int id, const QString& text)
     }
 }
 
+void CParamPage::FillCombo(int id, const ItemList& items)
+{
+    QComboBox* c = combo(id);
+    c->clear();
+    for (const std::string& item : items) {
+        c->addItem(QString::fromStdString(item));
+    }
+    SetCurSel(id, -1);
+}
+
 void CParamPage::SetCurSel(int id, int index)
 {
     QComboBox* c = combo(id);
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
-    SettleText(id);
+    SettleText(id, true);
 }
 
 int CParamPage::GetCurSel(int id) const
@@ -71,9 +81,10 @@ void CParamPage::ConnectSelchange(int id, std::function<void()> handler)
     // before Qt reports it; the old text is kept here instead. Every other change of the field is
     // the user's editing (there is no completer to fill it in) or a setting by the page.
     c->setCompleter(nullptr);
-    m_settledTexts[id] = c->currentText();
+    m_choosers[id].settledText = c->currentText();
     if (QLineEdit* field = c->lineEdit()) {
-        connect(field, &QLineEdit::textEdited, this, [this, id](const QString& text) { m_settledTexts[id] = text; });
+        connect(field, &QLineEdit::textEdited, this,
+                [this, id](const QString& text) { m_choosers[id].settledText = text; });
     }
     connect(c, &QComboBox::activated, this, [this, id, handler = std::move(handler)] {
         handler();
@@ -81,16 +92,27 @@ void CParamPage::ConnectSelchange(int id, std::function<void()> handler)
     });
 }
 
-std::string CParamPage::SelchangeOldText(int id) const
+std::optional<std::size_t> CParamPage::SelchangeRecordToStore(int id) const
 {
-    const auto settled = m_settledTexts.find(id);
-    return settled == m_settledTexts.end() ? std::string() : settled->second.toStdString();
+    const auto chooser = m_choosers.find(id);
+    if (chooser == m_choosers.end()) {
+        return std::nullopt;
+    }
+    const Chooser& c = chooser->second;
+    if (c.shown < 0 || c.shown >= combo(id)->count() || c.settledText != combo(id)->itemText(c.shown)) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(c.shown);
 }
 
-void CParamPage::SettleText(int id)
+void CParamPage::SettleText(int id, bool pageSelection)
 {
-    if (auto settled = m_settledTexts.find(id); settled != m_settledTexts.end()) {
-        settled->second = combo(id)->currentText();
+    if (auto chooser = m_choosers.find(id); chooser != m_choosers.end()) {
+        QComboBox* c = combo(id);
+        chooser->second.settledText = c->currentText();
+        if (c->currentIndex() >= 0 || pageSelection) {
+            chooser->second.shown = c->currentIndex();
+        }
     }
 }
 

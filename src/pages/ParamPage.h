@@ -5,6 +5,7 @@
 // controls by id, reaches the session, and owns the message boxes it raises.
 
 #include "net/Session.h"
+#include "protocol/ParamLists.h"
 #include "res/DialogBuilder.h"
 
 #include <QCheckBox>
@@ -13,8 +14,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace rv {
 
@@ -47,6 +50,8 @@ protected:
     // Sets the text of an edit, of an editable combo's edit field, or of a static text.
     void SetDlgItemText(int id, const QString& text);
     void SetDlgItemText(int id, const std::string& text) { SetDlgItemText(id, QString::fromStdString(text)); }
+    // A combo's list, replaced by items, none of them selected.
+    void FillCombo(int id, const ItemList& items);
     // A combo's selection: an index the combo does not hold leaves it without one (−1).
     void SetCurSel(int id, int index);
     int GetCurSel(int id) const;
@@ -64,28 +69,39 @@ protected:
     {
         connect(button(id), &QPushButton::clicked, static_cast<Page*>(this), handler);
     }
-    // Connects a drop-down combo's selection change, as the user makes it, to a handler of the
-    // page; selections the page makes itself notify nothing. While the handler runs,
-    // SelchangeOldText(id) is the text the combo's field showed before the change: the name of
-    // the item that was selected, or what the user typed there since.
+    // Connects a chooser's selection change, as the user makes it, to a handler of the page;
+    // selections the page makes itself notify nothing. A chooser is a drop-down combo whose items
+    // name the records of a table in order ("通道1" is record 0), one record on show at a time:
+    // the one the page last selected, or the user last chose.
     template <typename Page>
     void OnSelchange(int id, void (Page::*handler)())
     {
         ConnectSelchange(id, [page = static_cast<Page*>(this), handler] { (page->*handler)(); });
     }
-    std::string SelchangeOldText(int id) const;
+    // While the handler runs: the record the page's fields go back into. That is the record on
+    // show, when the text the chooser's field showed before the change is its exact name; typed
+    // text naming another record, or none, gives none: the fields hold the values of the record
+    // on show, and storing them elsewhere would overwrite that record.
+    std::optional<std::size_t> SelchangeRecordToStore(int id) const;
 
 private:
     void ConnectSelchange(int id, std::function<void()> handler);
-    void SettleText(int id); // the combo's field as it is now counts as settled
+    // The chooser's field as it is now counts as settled; a selection in it puts that record on
+    // show, and so does no selection when the page made it (SetCurSel).
+    void SettleText(int id, bool pageSelection = false);
 
     Session& m_session;
     MessageOwner m_owner;
     res::ControlMap m_controls;
     std::function<void()> m_progressBox;
-    // Per combo connected with OnSelchange: the text its field showed when the page last set it
-    // or the user last edited it.
-    std::map<int, QString> m_settledTexts;
+    // Per chooser: the text its field showed when the page last set it or the user last edited
+    // it, and the position of the record on show (−1: none yet).
+    struct Chooser
+    {
+        QString settledText;
+        int shown = -1;
+    };
+    std::map<int, Chooser> m_choosers;
 };
 
 } // namespace rv

@@ -4,56 +4,32 @@
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
 
-namespace rv {
+#include <optional>
 
-namespace {
-QString RelayName(std::size_t index)
-{
-    return QStringLiteral("继电器%1").arg(index + 1);
-}
-} // namespace
+namespace rv {
 
 CRelayParamPage::CRelayParamPage(Session& session, QWidget* parent)
     : CParamPage(session, res::kRelayPage, MessageOwner::RelayPage, parent)
 {
     OnClicked(IDC_READ_RELAYS, &CRelayParamPage::OnReadRelayParams);
     OnClicked(IDC_WRITE_RELAYS, &CRelayParamPage::OnWriteRelayParams);
-    QComboBox* relays = combo(IDC_RELAY);
     // Typing over the name leaves no relay selected; a write then stores the page nowhere.
     TypingClearsSelection(IDC_RELAY);
     // Only the user's choices count as a selection change: a read reply selects its relay
     // without one.
-    connect(relays, &QComboBox::activated, this, &CRelayParamPage::OnSelchangeRelay);
-    connect(relays->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { m_relayFieldText = text; });
+    OnSelchange(IDC_RELAY, &CRelayParamPage::OnSelchangeRelay);
 }
 
 void CRelayParamPage::OnInitDialog()
 {
-    QComboBox* relays = combo(IDC_RELAY);
-    relays->clear();
-    for (std::size_t i = 0; i < kRelayCount; ++i) {
-        relays->addItem(RelayName(i));
-    }
-    relays->setCurrentIndex(-1);
-    m_relayFieldText.clear();
-    m_shownIndex.reset();
-}
-
-std::optional<std::size_t> CRelayParamPage::RelayOfName(const QString& name)
-{
-    for (std::size_t i = 0; i < kRelayCount; ++i) {
-        if (name == RelayName(i)) {
-            return i;
-        }
-    }
-    return std::nullopt;
+    FillCombo(IDC_RELAY, RelayNameItems());
+    // The working modes in the order of their codes.
+    FillCombo(IDC_MODE, RelayModeItems());
 }
 
 void CRelayParamPage::ShowRelay(std::size_t index, const RelayRecord& record)
 {
     SetCurSel(IDC_RELAY, static_cast<int>(index));
-    m_relayFieldText = combo(IDC_RELAY)->currentText();
-    m_shownIndex = index;
     ShowFields(record);
 }
 
@@ -86,20 +62,16 @@ void CRelayParamPage::OnReadRelayParams()
 
 void CRelayParamPage::OnSelchangeRelay()
 {
-    // The page holds the relay that was on show; it goes back into that relay's record when the
-    // field still names it. Typed text that names no relay stores nothing, and neither does the
-    // exact name of another relay: the page's values are not that relay's, and storing them would
-    // overwrite it.
+    // The page holds the relay that was on show; it goes back into that relay's record only when
+    // the field still names it exactly.
     RelayTable& relays = session().records().relays;
-    if (const std::optional<std::size_t> named = RelayOfName(m_relayFieldText); named && named == m_shownIndex) {
-        StoreFields(relays[*named]);
+    if (const std::optional<std::size_t> shown = SelchangeRecordToStore(IDC_RELAY); shown && *shown < kRelayCount) {
+        StoreFields(relays[*shown]);
     }
     const int chosen = GetCurSel(IDC_RELAY);
     if (chosen >= 0 && static_cast<std::size_t>(chosen) < kRelayCount) {
-        m_shownIndex = static_cast<std::size_t>(chosen);
-        ShowFields(relays[*m_shownIndex]);
+        ShowFields(relays[static_cast<std::size_t>(chosen)]);
     }
-    m_relayFieldText = combo(IDC_RELAY)->currentText();
 }
 
 void CRelayParamPage::OnWriteRelayParams()

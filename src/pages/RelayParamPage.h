@@ -10,7 +10,6 @@
 #include "pages/ParamPage.h"
 
 #include <cstddef>
-#include <optional>
 
 namespace rv {
 
@@ -30,7 +29,7 @@ public:
 
     CRelayParamPage(Session& session, QWidget* parent);
 
-    // Fills 1083 with "继电器1" to "继电器8", none selected.
+    // Fills 1083 with "继电器1" to "继电器8" and 1084 with the working modes, none selected.
     void OnInitDialog() override;
     // A sub-command 69 + index reply, already in the session's table: the relay is selected in
     // 1083 (without a selection change) and its values shown.
@@ -41,15 +40,8 @@ public:
     void OnWriteRelayParams(); // 1049
 
 private:
-    // The relay a name of 1083's list stands for: "继电器%d" with 1 to 8, exactly.
-    static std::optional<std::size_t> RelayOfName(const QString& name);
     void ShowFields(const RelayRecord& record);
     void StoreFields(RelayRecord& record) const;
-
-    // What 1083's edit field showed before the user's latest selection: the name of the relay on
-    // show, or what the user typed over it. A selection change stores the page under this name.
-    QString m_relayFieldText;
-    std::optional<std::size_t> m_shownIndex; // the relay whose values the page holds
 };
 
 } // namespace rv

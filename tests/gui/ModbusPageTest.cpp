@@ -254,22 +254,24 @@ TEST_F(ModbusPageTest, EditsStayWithTheirSlotWhileTheUserMovesBetweenSlots)
     EXPECT_EQ(slot(9), (ModbusSlotRecord{9, 1, 1, 90, 9}));
     EXPECT_EQ(endpoint->sentCount(), 0u);
 
-    // The fields go to the slot the combo's field names as the selection changes: a slot name
-    // typed over it takes them; any other text keeps them nowhere.
+    // The fields hold slot 4's values: as the selection changes they go back into slot 4 when
+    // the combo's field still names it exactly, and nowhere else. Another slot's name typed over
+    // it stores nothing, since slot 12 would take values that are not its own.
     struct Case
     {
         const char* typed;
         std::size_t keptIn; // 0: nowhere
     };
-    for (const Case& c : {Case{"槽位12", 12}, {"槽位012", 0}, {"槽位33", 0}, {"ModBus槽位12", 0}}) {
+    for (const Case& c : {Case{"槽位4", 4}, {"槽位12", 0}, {"槽位04", 0}, {"槽位33", 0}, {"ModBus槽位4", 0}}) {
         dlg->session().records().modbusSlots = {};
         deliverSlot(4, {4, 1, 4, 40, 4});
         field(Page::IDC_SLAVE_ADDRESS)->setText("77");
         typeIntoSlotField(QString::fromUtf8(c.typed));
         ASSERT_EQ(slotCombo()->currentText(), QString::fromUtf8(c.typed));
+        ASSERT_EQ(slotCombo()->currentIndex(), -1) << c.typed;
         choose(20);
         for (std::size_t n = 1; n <= kModbusSlotCount; ++n) {
-            EXPECT_EQ(slot(n).slaveAddress, n == 4 ? 4 : n == c.keptIn ? 77 : 0) << c.typed << " slot " << n;
+            EXPECT_EQ(slot(n).slaveAddress, n == c.keptIn ? 77 : n == 4 ? 4 : 0) << c.typed << " slot " << n;
         }
     }
 }

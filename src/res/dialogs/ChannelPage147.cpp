@@ -1,30 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Dialog 147: the channel settings page, "通道参数". Combos 1102, 1115..1118 and 1122 are drop-down
-// lists; the page fills 1102 and 1115..1118 itself. The A/B edits and the SMS check boxes start
+// lists; the page fills every combo itself. The A/B edits and the SMS check boxes start
 // disabled.
 #include "res/Resources.h"
 
 namespace rv::res {
 namespace {
-constexpr const char* kChannels = "通道1\n通道2\n通道3\n通道4\n通道5\n通道6\n通道7\n通道8\n通道9\n通道10\n"
-                                  "通道11\n通道12\n通道13\n通道14\n通道15\n通道16\n通道17\n通道18\n通道19\n通道20\n"
-                                  "通道21\n通道22\n通道23\n通道24\n通道25\n通道26\n通道27\n通道28\n通道29\n通道30\n"
-                                  "通道31\n通道32";
-constexpr const char* kAttributes = "模拟量1启用模拟量2启用\n模拟量1启用模拟量2禁用\n模拟量1禁用模拟量2启用\n"
-                                    "32位无符号\n32位有符号\n浮点型数据\n开关量类型\n浮点型-低Word高Byte";
 constexpr unsigned kOff = Flag::Disabled;
 
 constexpr Control kControls[] = {
     group("设备通道参数", 5, 4, 340, 302),
     label("通道号：", 12, 20, 1083),
-    dropCombo(1083, 46, 18, 60, 120, kChannels),
+    dropCombo(1083, 46, 18, 60, 120),
     label("通道数据来源：", 114, 20, 1102),
     dropList(1102, 172, 18, 100, 120),
     icon(300, 12),
     label("报警延时(S)：", 12, 38, 1121),
     edit(1121, 66, 36, 40, 12),
     label("数据属性：", 114, 38, 1122),
-    dropList(1122, 156, 36, 116, 100, kAttributes),
+    dropList(1122, 156, 36, 116, 100),
 
     group("模拟量1", 10, 52, 330, 98),
     label("模拟量1(温度)上限：", 16, 68, 1103),

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Dialog 143: the GPRS and SMS settings page, "GPRS参数". Here 1048 reads and 1049 writes.
+// Dialog 143: the GPRS and SMS settings page, "GPRS参数". Here 1048 reads and 1049 writes; the
+// page fills the work types of 1094 itself.
 #include "res/Resources.h"
 
 namespace rv::res {
@@ -35,7 +36,7 @@ constexpr Control kControls[] = {
     label("GPRS工作类型：", 70, 241, 1094),
     // 114 units wide rather than 104: the longest item, eleven CJK characters, shows whole in the
     // edit field beside the arrow (with the font's overhangs and the cursor) only from 112 on.
-    dropCombo(1094, 135, 239, 114, 54, "传输模式\n短信报警模式\n传输与短信报警同时模式"),
+    dropCombo(1094, 135, 239, 114, 54),
     button(1048, "读取GPRS参数", 61, 269, 69, 20),
     button(1049, "下载GPRS参数", 187, 270, 65, 19),
     check(1136, "允许编辑所有参数", 62, 298, 80, 10),

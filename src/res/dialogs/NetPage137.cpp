@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Dialog 137: the network settings page, "网口参数".
+// Dialog 137: the network settings page, "网口参数". The page fills 1021 and 1046 itself.
 #include "res/Resources.h"
 
 namespace rv::res {
@@ -31,9 +31,9 @@ constexpr Control kControls[] = {
     label("网关地址：", 55, 247, 1019),
     edit(1019, 101, 246, 68, 12),
     label("IP获取方式：", 176, 216, 1021),
-    dropList(1021, 236, 213, 50, 35, "StaticIP\nDHCP/autoIP"),
+    dropList(1021, 236, 213, 50, 35),
     label("最大连接数量：", 176, 231, 1046),
-    dropCombo(1046, 236, 229, 36, 69, "0\n1\n2\n3\n4\n5\n6\n7\n8", Flag::Disabled),
+    dropCombo(1046, 236, 229, 36, 69, nullptr, Flag::Disabled),
     label("MAC地址：", 176, 247, 1030),
     edit(1030, 212, 245, 71, 12, Flag::Disabled),
     button(1031, "写MAC", 291, 243, 25, 14),

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Dialog 154: the relay settings page, "继电器参数". Template order is the tab order. The page fills
-// 1083 itself; 1084 holds the three working modes in the order of their codes 0, 1 and 2.
+// 1083 and 1084 (the three working modes, in the order of their codes 0, 1 and 2) itself.
 //
 // The group sits in the middle of the tab pane (351 units wide), with the icon in its top left
 // corner, the labels in one column and the fields in the next; the two buttons lie symmetrically
@@ -15,7 +15,7 @@ constexpr Control kControls[] = {
     label("继电器编号：", 92, 32, 1083),
     dropCombo(1083, 162, 30, 70, 100),
     label("继电器工作模式：", 92, 60, 1084),
-    dropList(1084, 162, 58, 90, 60, "远程控制\n自动控制\n定时控制"),
+    dropList(1084, 162, 58, 90, 60),
     label("继电器启动间隔：", 92, 88, 1116),
     edit(1116, 162, 86, 50, 12),
     label("分钟", 218, 88),
