@@ -39,13 +39,9 @@ TEST(BasePageNetns, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThose)
         GTEST_SKIP() << *why;
     }
     SimLan lan;
-    const std::string stateFile = lan.lab.tempPath("units.json");
-    ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
-
-    std::vector<sim::SimUnit> factory;
-    for (std::uint32_t n = 1; n <= 3; ++n) {
-        factory.push_back(sim::MakeFactoryUnit(n));
-    }
+    ASSERT_TRUE(lan.startUnits(3));
+    const std::string& stateFile = lan.stateFile;
+    const std::vector<sim::SimUnit> factory = FactoryUnits(3);
     const sim::SimUnit& unit = factory[1];
 
     {

@@ -21,14 +21,10 @@ TEST(GprsPageNetns, ReadEditTwoFieldsWriteAndTheUnitHoldsExactlyTheEdits)
         GTEST_SKIP() << *why;
     }
     SimLan lan;
-    const std::string stateFile = lan.lab.tempPath("state.json");
-    ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
-
+    ASSERT_TRUE(lan.startUnits(3));
+    const std::string& stateFile = lan.stateFile;
     // The units as they leave the factory; the test edits unit 2.
-    std::vector<sim::SimUnit> factory;
-    for (std::uint32_t n = 1; n <= 3; ++n) {
-        factory.push_back(sim::MakeFactoryUnit(n));
-    }
+    const std::vector<sim::SimUnit> factory = FactoryUnits(3);
     const sim::SimUnit& unit = factory[1];
     const GprsRecord& gprs = unit.params.gprs;
 

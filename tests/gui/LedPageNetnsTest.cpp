@@ -23,14 +23,10 @@ TEST(NetnsLedPage, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThoseEdits)
         GTEST_SKIP() << *why;
     }
     SimLan lan;
-    const std::string stateFile = lan.lab.tempPath("units.json");
-    ASSERT_TRUE(lan.start({"--units", "3", "--state", stateFile}));
-
+    ASSERT_TRUE(lan.startUnits(3));
+    const std::string& stateFile = lan.stateFile;
     // The units as they left the factory; the second one is the one we change.
-    std::vector<sim::SimUnit> expected;
-    for (std::uint32_t n = 1; n <= 3; ++n) {
-        expected.push_back(sim::MakeFactoryUnit(n));
-    }
+    std::vector<sim::SimUnit> expected = FactoryUnits(3);
     const LedRecord& factory = expected[1].params.led;
 
     {
