@@ -305,6 +305,24 @@ void WriteUnit(Cli& cli, const config::Document& doc, const DeviceRecord& unit, 
     }
 }
 
+// A phone marked absent: no number as a page shows it, whatever old digits the unit still keeps.
+bool AbsentPhone(const std::optional<Json>& v)
+{
+    return !v || v->is_null() || (v->is_object() && v->value("present", true) == false);
+}
+
+// The differences a technician acts on. Two absent phones are the same number, even when one
+// unit still keeps old digits for it: a write never touches those digits, so they are the unit's
+// own bytes like the other bytes no page interprets.
+std::vector<config::FieldChange> Differences(const config::Document& left, const config::Document& right)
+{
+    std::vector<config::FieldChange> changes = config::Diff(left, right);
+    std::erase_if(changes, [](const config::FieldChange& c) {
+        return c.set == "gprs" && c.field.rfind("phones[", 0) == 0 && AbsentPhone(c.left) && AbsentPhone(c.right);
+    });
+    return changes;
+}
+
 std::string Cell(const std::optional<Json>& v)
 {
     return v ? v->dump() : std::string("(absent)");
@@ -525,7 +543,7 @@ int main(int argc, char** argv)
                     sides.push_back(*checked.document);
                 }
             }
-            const auto changes = config::Diff(sides[0], sides[1]);
+            const auto changes = Differences(sides[0], sides[1]);
             if (cli.json) {
                 std::cout << config::DiffToJson(changes).dump(2) << "\n";
             } else {
