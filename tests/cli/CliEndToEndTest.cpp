@@ -254,6 +254,43 @@ TEST_F(CliEndToEnd, AUnitThatNeverAnswersOneRelayFailsAloneWithExitOne)
     }
 }
 
+struct RefusalCase
+{
+    const char* label;
+    std::vector<std::string> simOptions;
+    const char* expected; // part of the base set's error
+};
+
+TEST_F(CliEndToEnd, ARefusedVersionAndAnUnansweredWriteAreReportedPerUnitAndSet)
+{
+    const RefusalCase cases[] = {
+        {"version outside 703..1099", {"--version", "600"}, "version is refused"},
+        {"base write never answered", {"--never-answer", "2"}, "no answer after 4 attempts"},
+    };
+    std::vector<std::string> macs;
+    std::uint32_t number = 1;
+    for (const RefusalCase& c : cases) {
+        startUnits("10.77.0." + std::to_string(number + 1) + "/24", {number}, c.simOptions);
+        macs.push_back(mac(number++));
+    }
+    const std::string file =
+        writeFile("base.json", R"({"format":"rvconfig","formatVersion":1,"base":{"baudRate":"9600"}})");
+    CliRun r = cli({"--json", "apply", file, "--units", macs[0] + "," + macs[1]});
+    EXPECT_EQ(r.status, 1) << r.output;
+    const Json summary = Json::parse(r.output.substr(r.output.find('{')));
+    ASSERT_EQ(summary["units"].size(), 2u) << r.output;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        const Json& unit = summary["units"][i];
+        EXPECT_EQ(unit["mac"], macs[i]);
+        EXPECT_FALSE(unit["ok"].get<bool>());
+        ASSERT_FALSE(unit["sets"].empty()) << unit.dump();
+        EXPECT_EQ(unit["sets"][0]["set"], "base");
+        EXPECT_NE(unit["sets"][0]["error"].get<std::string>().find(cases[i].expected), std::string::npos)
+            << unit.dump();
+    }
+}
+
 TEST_F(CliEndToEnd, ANamedUnitThatDoesNotAnswerIsReportedAndNothingAnswersGivesThree)
 {
     startUnits("10.77.0.2/24", {1});
