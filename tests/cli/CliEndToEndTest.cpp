@@ -141,6 +141,12 @@ TEST_F(CliEndToEnd, BackupAppliedToTwoUnitsLeavesOnlyTheirIdentityDifferent)
         EXPECT_EQ(rows[0]["path"], "net.staticIp");
     }
 
+    r = cli({"--json", "diff", "--unit", mac(2), "--unit", mac(3)});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Json rows = Json::parse(r.output);
+    ASSERT_EQ(rows.size(), 1u) << rows.dump(2);
+    EXPECT_EQ(rows[0]["path"], "net.staticIp");
+
     const auto units = stopAndLoad(m_sims.front());
     ASSERT_EQ(units.size(), 3u);
     for (std::size_t i : {1u, 2u}) {
