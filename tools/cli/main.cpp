@@ -248,6 +248,19 @@ Json ReadUnit(Cli& cli, const DeviceRecord& unit, const std::vector<std::string>
     return config::ToDocument(cfg, IdentityOf(unit), config::FormatSavedAt(std::chrono::system_clock::now()));
 }
 
+config::UnitConfig OnlySet(const config::UnitConfig& from, const std::string& set)
+{
+    config::UnitConfig only;
+    only.net = set == "net" ? from.net : std::nullopt;
+    only.base = set == "base" ? from.base : std::nullopt;
+    only.gprs = set == "gprs" ? from.gprs : std::nullopt;
+    only.channels = set == "channels" ? from.channels : std::nullopt;
+    only.relays = set == "relays" ? from.relays : std::nullopt;
+    only.slots = set == "slots" ? from.slots : std::nullopt;
+    only.led = set == "led" ? from.led : std::nullopt;
+    return only;
+}
+
 enum class WriteKind
 {
     Write,
@@ -286,18 +299,10 @@ void WriteUnit(Cli& cli, const config::Document& doc, const DeviceRecord& unit, 
         cli.progress(FormatMacDashed(unit.mac) + ": writing " + set);
         StepResult r = cli.link().writeSet(set, target);
         if (r.ok() && verify && set != "net") {
+            // The network settings are always read back; the other sets on request.
             config::UnitConfig back;
             r = cli.link().readSet(set, back);
-            if (r.ok() && !(config::ToDocument(back) == config::ToDocument([&] {
-                                config::UnitConfig only;
-                                only.base = set == "base" ? target.base : std::nullopt;
-                                only.gprs = set == "gprs" ? target.gprs : std::nullopt;
-                                only.channels = set == "channels" ? target.channels : std::nullopt;
-                                only.relays = set == "relays" ? target.relays : std::nullopt;
-                                only.slots = set == "slots" ? target.slots : std::nullopt;
-                                only.led = set == "led" ? target.led : std::nullopt;
-                                return only;
-                            }()))) {
+            if (r.ok() && config::ToDocument(back) != config::ToDocument(OnlySet(target, set))) {
                 r.error = "acknowledged, but reads back different from what was written";
             }
         }
