@@ -470,6 +470,7 @@ int main(int argc, char** argv)
                 }
                 std::cout << list.dump(2) << "\n";
             } else {
+                std::cout << "IP\tNAME\tMAC\tFIRMWARE\n";
                 for (const DeviceRecord& d : rows) {
                     std::cout << d.ipText() << "\t" << d.name << "\t" << FormatMacDashed(d.mac) << "\t"
                               << d.firmwareText() << "\n";
@@ -551,7 +552,8 @@ int main(int argc, char** argv)
             const auto changes = Differences(sides[0], sides[1]);
             if (cli.json) {
                 std::cout << config::DiffToJson(changes).dump(2) << "\n";
-            } else {
+            } else if (!changes.empty()) {
+                std::cout << "FIELD\tLEFT\tRIGHT\n";
                 for (const config::FieldChange& c : changes) {
                     std::cout << c.path() << "\t" << Cell(c.left) << "\t" << Cell(c.right) << "\n";
                 }
