@@ -311,3 +311,50 @@ TEST_F(CliEndToEnd, ANamedUnitThatDoesNotAnswerIsReportedAndNothingAnswersGivesT
 
 } // namespace
 } // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+// The three commands that change a unit's identity or network settings: each counts only once the
+// unit answers again (the new MAC for set-mac) and reads back as asked; factory-reset without
+// --yes sends nothing.
+TEST_F(CliEndToEnd, SetIpSetMacAndFactoryResetChangeExactlyWhatTheyName)
+{
+    Sim& sim = startUnits("10.77.0.2/24", {1, 2, 3});
+    CliRun r = cli({"--json", "search"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Json found = Json::parse(r.output);
+    ASSERT_EQ(found.size(), 3u) << found.dump(1);
+    for (const Json& unit : found) {
+        const sim::SimUnit factory = sim::MakeFactoryUnit(unit["mac"] == mac(1) ? 1 : unit["mac"] == mac(2) ? 2 : 3);
+        EXPECT_EQ(unit["mac"], FormatMacDashed(factory.mac));
+        EXPECT_EQ(unit["ip"], FormatDottedQuad(factory.ip));
+        EXPECT_EQ(unit["name"], factory.name);
+        EXPECT_EQ(unit["firmware"], factory.firmware);
+    }
+
+    r = cli({"set-ip", "--unit", mac(1), "192.168.7.50", "--mask", "255.255.0.0", "--gateway", "192.168.7.1"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = cli({"set-mac", "--unit", FormatMacPlain(sim::FactoryMac(2)), "02-3c-7a-00-00-51"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = cli({"set-ip", "--unit", mac(3), "10.1.2.3"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = cli({"factory-reset", "--unit", mac(3)});
+    EXPECT_EQ(r.status, 2) << r.output;
+    r = cli({"factory-reset", "--unit", mac(1), "--yes"});
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    const std::vector<sim::SimUnit> units = stopAndLoad(sim);
+    ASSERT_EQ(units.size(), 3u);
+    std::vector<sim::SimUnit> expected{sim::MakeFactoryUnit(1), sim::MakeFactoryUnit(2), sim::MakeFactoryUnit(3)};
+    expected[1].mac = MacAddress{0x02, 0x3C, 0x7A, 0x00, 0x00, 0x51};
+    EXPECT_TRUE(units[0] == expected[0]) << "unit 1 is not back to its factory settings";
+    EXPECT_TRUE(units[1] == expected[1]) << "unit 2 changed beyond its MAC";
+    NetRecord third = expected[2].net; // only the static address, and the static mode, change
+    third.staticIp = 0x0A010203u;
+    third.ipMode = 0x80;
+    EXPECT_EQ(units[2].net, third);
+}
+
+} // namespace
+} // namespace rv::test
