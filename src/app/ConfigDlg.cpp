@@ -2,8 +2,10 @@
 #include "app/ConfigDlg.h"
 
 #include "app/AboutDlg.h"
+#include "config/ConfigDocument.h"
 #include "pages/BaseParamPage.h"
 #include "pages/ChannelParamPage.h"
+#include "pages/FileDialogSeam.h"
 #include "pages/GprsParamPage.h"
 #include "pages/LedParamPage.h"
 #include "pages/MessageBoxSeam.h"
@@ -15,6 +17,7 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,7 +25,9 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <utility>
 
 namespace rv {
@@ -31,6 +36,10 @@ namespace {
 
 // The longest a slice of posted calls runs before the event loop gets its turn again.
 constexpr std::chrono::milliseconds kSliceTime{5};
+
+constexpr const char* kSaveConfigEntry = "保存配置到文件...";
+constexpr const char* kLoadConfigEntry = "从文件载入配置...";
+constexpr const char* kConfigFileFilter = "配置文件 (*.json);;所有文件 (*)";
 
 } // namespace
 
@@ -201,6 +210,145 @@ void CConfigDlg::OnAbout()
     about.exec();
 }
 
+void CConfigDlg::OnSaveConfig()
+{
+    // What the pages hold is what a write of each would send: each page is stored as its write
+    // button stores it (a table page its record on show). A value a write refuses stops the save
+    // with the page's own box.
+    for (int i = 0; i < 7; ++i) {
+        if (!page(i)->StorePage()) {
+            return;
+        }
+    }
+    const QString path = FileDialogSeam::ask(this, FileDialogMode::Save, QString::fromUtf8(kSaveConfigEntry),
+                                             QString::fromUtf8(kConfigFileFilter));
+    if (path.isEmpty()) {
+        return;
+    }
+    const ParamRecords& records = m_session->records();
+    const config::UnitConfig sets{m_session->netRecord(), records.base,        records.gprs, records.channels,
+                                  records.relays,         records.modbusSlots, records.led};
+    // The unit the file came from, when one is selected; the list row adds its address, name and
+    // firmware when the unit is still listed.
+    std::optional<config::UnitIdentity> unit;
+    if (m_session->m_bUnitSelected != 0) {
+        const MacAddress& mac = m_session->selectedMac();
+        unit = config::UnitIdentity{mac, std::nullopt, std::nullopt, std::nullopt};
+        if (const auto found = m_devices.find(mac); found != m_devices.end()) {
+            unit->ip = found->second.ip;
+            unit->name = found->second.name;
+            unit->firmware = found->second.firmware;
+        }
+    }
+    // The bytes no page shows stay out: the file holds what the pages hold, and those bytes are
+    // never taken from a file onto a unit anyway.
+    config::ExportOptions options;
+    options.uninterpreted = false;
+    const config::Json doc =
+        config::ToDocument(sets, unit, config::FormatSavedAt(std::chrono::system_clock::now()), options);
+    const std::string text = doc.dump(2) + "\n";
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.flush()) {
+        warn(path.toStdString() + ": cannot be written");
+    }
+}
+
+void CConfigDlg::OnLoadConfig()
+{
+    const QString path = FileDialogSeam::ask(this, FileDialogMode::Open, QString::fromUtf8(kLoadConfigEntry),
+                                             QString::fromUtf8(kConfigFileFilter));
+    if (path.isEmpty()) {
+        return;
+    }
+    // The messages are the command line's: the file as named, one fault a line.
+    const std::string fileName = path.toStdString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(fileName + ": cannot be read");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const config::ReadResult result =
+        config::ReadDocument(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), fileName);
+    if (!result.document) {
+        std::string all;
+        for (const std::string& fault : result.faults) {
+            all += (all.empty() ? "" : "\n") + fault;
+        }
+        warn(all);
+        return;
+    }
+    const config::Document& doc = *result.document;
+    const std::vector<std::string> named = doc.sets();
+    const auto names = [&named](std::string_view set) {
+        return std::find(named.begin(), named.end(), set) != named.end();
+    };
+
+    // The file's fields land on what the pages show now, so that a field the file leaves out
+    // stays as the page shows it. The single-record pages only show the result: like typing, a
+    // load leaves their records to the write. A table page keeps the records it does not show,
+    // so its record on show is stored first (as moving to another record does), the file's
+    // records go into the table, and the record on show is shown again: the table is what the
+    // page's write sends.
+    ParamRecords& records = m_session->records();
+    config::UnitConfig sets;
+    sets.net = m_session->netRecord();
+    m_netPage->StoreRecord(*sets.net);
+    sets.base = records.base;
+    const bool terminalTyped = m_basePage->StoreRecord(*sets.base);
+    const QString terminalText = m_basePage->edit(CBaseParamPage::IDC_TERMINAL_ADDRESS)->text();
+    sets.gprs = records.gprs;
+    m_gprsPage->StoreRecord(*sets.gprs);
+    sets.led = records.led;
+    m_ledPage->StoreRecord(*sets.led);
+    for (CParamPage* tablePage : {static_cast<CParamPage*>(m_channelPage), static_cast<CParamPage*>(m_relayPage),
+                                  static_cast<CParamPage*>(m_modbusPage)}) {
+        tablePage->StorePage();
+    }
+    sets.channels = records.channels;
+    sets.relays = records.relays;
+    sets.slots = records.modbusSlots;
+
+    config::Overlay(doc, sets, config::OverlayMode::Apply);
+
+    if (names("net")) {
+        m_netPage->ShowRecord(*sets.net);
+    }
+    if (names("base")) {
+        m_basePage->ShowRecord(*sets.base);
+        // An address the write would refuse stays on the page as typed unless the file names one.
+        if (!terminalTyped && !doc.json().at("base").contains("terminalAddress")) {
+            m_basePage->edit(CBaseParamPage::IDC_TERMINAL_ADDRESS)->setText(terminalText);
+        }
+    }
+    if (names("gprs")) {
+        m_gprsPage->ShowRecord(*sets.gprs);
+    }
+    if (names("led")) {
+        m_ledPage->ShowRecord(*sets.led);
+    }
+    if (names("channels")) {
+        records.channels = *sets.channels;
+        m_channelPage->ShowLoaded();
+    }
+    if (names("relays")) {
+        records.relays = *sets.relays;
+        m_relayPage->ShowLoaded();
+    }
+    if (names("slots")) {
+        records.modbusSlots = *sets.slots;
+        m_modbusPage->ShowLoaded();
+    }
+}
+
+void CConfigDlg::warn(const std::string& text)
+{
+    MessageBoxSeam::show(this, QString::fromStdString(text), QStringLiteral("警告"), MessageIcon::Warning);
+}
+
 // ---- SessionView ----
 
 void CConfigDlg::post(std::function<void()> fn)
@@ -270,6 +418,7 @@ void CConfigDlg::showPending()
 
 void CConfigDlg::addDeviceRow(const DeviceRecord& device)
 {
+    m_devices[device.mac] = device;
     m_pendingRows.push_back(
         new QTreeWidgetItem({QString::fromStdString(device.ipText()), QString::fromStdString(device.name),
                              QString::fromStdString(device.macText()), QString::fromStdString(device.firmwareText())}));
@@ -283,6 +432,7 @@ void CConfigDlg::clearDeviceRows()
     qDeleteAll(m_pendingRows);
     m_pendingRows.clear();
     m_list->clear();
+    m_devices.clear();
 }
 
 void CConfigDlg::showSelectedMac(const std::string& dashedMac)
@@ -434,8 +584,12 @@ void CConfigDlg::keyPressEvent(QKeyEvent* event)
 
 void CConfigDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Where the window manager's menu cannot be extended, the About entry lives here.
+    // The configuration file's two entries; and, where the window manager's menu cannot be
+    // extended, the About entry.
     QMenu menu(this);
+    menu.addAction(QString::fromUtf8(kSaveConfigEntry), this, &CConfigDlg::OnSaveConfig);
+    menu.addAction(QString::fromUtf8(kLoadConfigEntry), this, &CConfigDlg::OnLoadConfig);
+    menu.addSeparator();
     menu.addAction(QString::fromUtf8(res::IDS_ABOUTBOX), this, &CConfigDlg::OnAbout);
     menu.exec(event->globalPos());
 }

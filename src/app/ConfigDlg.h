@@ -17,6 +17,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -73,6 +74,13 @@ public:
     void OnDblclkDeviceList();
     void OnSelchangeTab();
     void OnAbout();
+    // "保存配置到文件...": every page stored into the session's records, then the records written
+    // to the file the user names, as the command line writes a unit's document.
+    void OnSaveConfig();
+    // "从文件载入配置...": the file's values on the pages, as if the user had typed them. Nothing is
+    // sent and the read flags stay as they are: a write of each page sends them as usual. A file
+    // that fails a check changes nothing; its faults show in one warning box.
+    void OnLoadConfig();
 
     // ---- SessionView ----
     // Posted calls run in order, in slices of at most a few milliseconds each (see runPosted).
@@ -104,6 +112,7 @@ private:
     // Puts the rows and the InfoLog that the calls of a slice left waiting on the window.
     void showPending();
     void showInfoLog(const InfoLog& infoLog);
+    void warn(const std::string& text);
 
     res::ControlMap m_controls;
     res::TabControl* m_tab = nullptr;
@@ -127,6 +136,8 @@ private:
     // While a slice runs, new rows and refreshes wait here and are shown once at its end.
     int m_slices = 0;
     std::vector<QTreeWidgetItem*> m_pendingRows; // in order of arrival
+    // The units listed, by MAC: a saved file names the selected one.
+    std::map<MacAddress, DeviceRecord> m_devices;
     const InfoLog* m_pendingLog = nullptr;
     // How much of the InfoLog edit 1007 shows, and whether that ends in a lone CR.
     InfoLog::Position m_infoShown;

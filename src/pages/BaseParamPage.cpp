@@ -79,19 +79,32 @@ void CBaseParamPage::OnReadBaseParams()
 
 void CBaseParamPage::OnWriteBaseParams()
 {
-    if (!session().mayWriteBase()) {
+    if (!session().mayWriteBase() || !StorePage()) {
         return;
     }
+    session().writeBase();
+}
+
+bool CBaseParamPage::StorePage()
+{
     // The page is stored into a copy first: a refused terminal address leaves the record as it was.
     BaseRecord r = session().records().base;
-    r.serverCount = static_cast<std::uint8_t>(GetCurSel(IDC_SERVER_COUNT) & 0xFF);
-    const std::optional<std::uint32_t> terminal = TerminalAddressOf(edit(IDC_TERMINAL_ADDRESS)->text());
-    if (!terminal) {
+    if (!StoreRecord(r)) {
         MessageBoxSeam::show(this, QStringLiteral("终端地址要为8位长度"), QStringLiteral("终端地址错误"),
                              MessageIcon::Warning);
-        return;
+        return false;
     }
-    r.terminalAddress = *terminal;
+    session().records().base = r;
+    return true;
+}
+
+bool CBaseParamPage::StoreRecord(BaseRecord& r) const
+{
+    const std::optional<std::uint32_t> terminal = TerminalAddressOf(edit(IDC_TERMINAL_ADDRESS)->text());
+    r.serverCount = static_cast<std::uint8_t>(GetCurSel(IDC_SERVER_COUNT) & 0xFF);
+    if (terminal) {
+        r.terminalAddress = *terminal;
+    }
     // The protected fields are sent with what they show, enabled or not.
     r.loginInterval = ParseLenientU16(GetDlgItemText(IDC_LOGIN_INTERVAL));
     r.heartbeatInterval = ParseLenientU16(GetDlgItemText(IDC_HEARTBEAT_INTERVAL));
@@ -104,8 +117,7 @@ void CBaseParamPage::OnWriteBaseParams()
     r.positionEnabled = IsChecked(IDC_POSITION_ENABLED) ? 1 : 0;
     r.longitude = ParseLenientFloat(GetDlgItemText(IDC_LONGITUDE));
     r.latitude = ParseLenientFloat(GetDlgItemText(IDC_LATITUDE));
-    session().records().base = r;
-    session().writeBase();
+    return terminal.has_value();
 }
 
 void CBaseParamPage::OnAllowEditAll()

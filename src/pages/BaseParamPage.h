@@ -40,6 +40,11 @@ public:
     // A sub-command 1 reply, already in the session's record.
     void ShowRecord(const BaseRecord& record);
 
+    bool StorePage() override;
+    // The page's fields into a record; false, the terminal address left as it was, when the
+    // page's address is not eight hexadecimal digits.
+    bool StoreRecord(BaseRecord& record) const;
+
     void OnReadBaseParams();  // 1049
     void OnWriteBaseParams(); // 1048
     void OnAllowEditAll();    // 1136: follows every change of the tick

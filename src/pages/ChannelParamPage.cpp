@@ -222,16 +222,30 @@ void CChannelParamPage::OnWriteChannelParams()
     if (!session().mayWriteBatch(BatchKind::ChannelWrite)) {
         return;
     }
-    // Without a selected channel (the user has typed into the field) the page belongs to no
-    // record and nothing is stored; the batch still sends the table as it is.
-    if (const int selected = GetCurSel(IDC_CHANNEL); selected >= 0) {
-        StoreRecord(session().records().channels[static_cast<std::size_t>(selected) % kChannelCount]);
-    }
+    StorePage();
     // While a write batch runs, the store is all a click does.
     if (!session().armBatch(BatchKind::ChannelWrite)) {
         return;
     }
     DoModalProgress();
+}
+
+bool CChannelParamPage::StorePage()
+{
+    // Without a selected channel (the user has typed into the field) the page belongs to no
+    // record and nothing is stored; a write still sends the table as it is.
+    if (const int selected = GetCurSel(IDC_CHANNEL); selected >= 0) {
+        StoreRecord(session().records().channels[static_cast<std::size_t>(selected) % kChannelCount]);
+    }
+    return true;
+}
+
+void CChannelParamPage::ShowLoaded()
+{
+    if (const int selected = GetCurSel(IDC_CHANNEL); selected >= 0) {
+        const std::size_t index = static_cast<std::size_t>(selected) % kChannelCount;
+        ShowChannel(index, session().records().channels[index]);
+    }
 }
 
 void CChannelParamPage::OnAllowEditAll()

@@ -63,6 +63,11 @@ public:
     // in 1083 and shown with six decimals.
     void ShowChannel(std::size_t index, const ChannelRecord& record);
 
+    bool StorePage() override;
+    // The selected record shown again from the table, as a read shows it (a table loaded from a
+    // file); with none selected the page stays as it is.
+    void ShowLoaded();
+
     void OnReadChannelParams();  // 1048
     void OnWriteChannelParams(); // 1084
     void OnSelchangeChannel();   // 1083

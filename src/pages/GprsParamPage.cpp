@@ -114,8 +114,19 @@ void CGprsParamPage::OnWriteGprsParams()
     if (!session().mayWriteGprs()) {
         return;
     }
+    StorePage();
+    session().writeGprs();
+}
+
+bool CGprsParamPage::StorePage()
+{
+    StoreRecord(session().records().gprs);
+    return true;
+}
+
+void CGprsParamPage::StoreRecord(GprsRecord& r) const
+{
     // The intervals are taken whether or not 1136 lets the user edit them.
-    GprsRecord& r = session().records().gprs;
     r.loginInterval = ParseLenientU16(GetDlgItemText(IDC_LOGIN_INTERVAL));
     r.heartbeatInterval = ParseLenientU16(GetDlgItemText(IDC_HEARTBEAT_INTERVAL));
     r.dataInterval = ParseLenientU16(GetDlgItemText(IDC_DATA_INTERVAL));
@@ -130,7 +141,6 @@ void CGprsParamPage::OnWriteGprsParams()
     r.smsInterval = SmsIntervalByte(GetDlgItemText(IDC_SMS_INTERVAL));
     // No selection (−1) travels as 0xFF.
     r.workType = static_cast<std::uint8_t>(GetCurSel(IDC_WORK_TYPE) & 0xFF);
-    session().writeGprs();
 }
 
 void CGprsParamPage::OnAllowEditAll()

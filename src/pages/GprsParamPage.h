@@ -42,6 +42,11 @@ public:
     // A sub-command 3 reply, already in the session's record.
     void ShowRecord(const GprsRecord& record);
 
+    bool StorePage() override;
+    // The page's fields into a record; the slot of a number too short to be present keeps its
+    // bytes.
+    void StoreRecord(GprsRecord& record) const;
+
     void OnReadGprsParams();  // 1048
     void OnWriteGprsParams(); // 1049
     void OnAllowEditAll();    // 1136

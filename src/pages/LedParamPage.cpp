@@ -70,8 +70,14 @@ void CLedParamPage::OnWriteLedParams()
     if (!session().mayWriteLed()) {
         return;
     }
-    StoreRecord(session().records().led);
+    StorePage();
     session().writeLed();
+}
+
+bool CLedParamPage::StorePage()
+{
+    StoreRecord(session().records().led);
+    return true;
 }
 
 void CLedParamPage::StoreRecord(LedRecord& r) const

@@ -38,12 +38,12 @@ public:
     // A sub-command 150 reply, already in the session's record.
     void ShowRecord(const LedRecord& record);
 
+    bool StorePage() override;
+    // The page's fields into a record, as a write sends them.
+    void StoreRecord(LedRecord& record) const;
+
     void OnReadLedParams();  // 1048
     void OnWriteLedParams(); // 1049
-
-private:
-    // The page into the session's LedRecord, as a write sends it.
-    void StoreRecord(LedRecord& record) const;
 };
 
 } // namespace rv

@@ -65,6 +65,24 @@ void CModbusParamPage::OnSelchangeSlot()
     }
 }
 
+bool CModbusParamPage::StorePage()
+{
+    // With no slot selected (a name typed into the combo's field) no record takes the fields;
+    // a write sends the table as it stands.
+    if (const int selected = GetCurSel(IDC_SLOT); selected >= 0) {
+        StoreRecord(session().records().modbusSlots[static_cast<std::size_t>(selected)]);
+    }
+    return true;
+}
+
+void CModbusParamPage::ShowLoaded()
+{
+    if (const int selected = GetCurSel(IDC_SLOT); selected >= 0) {
+        const std::size_t index = static_cast<std::size_t>(selected);
+        ShowSlot(index, session().records().modbusSlots[index]);
+    }
+}
+
 void CModbusParamPage::OnReadModbusParams()
 {
     if (!session().mayReadBatch(BatchKind::SlotRead)) {
@@ -81,11 +99,7 @@ void CModbusParamPage::OnWriteModbusParams()
     if (!session().mayWriteBatch(BatchKind::SlotWrite)) {
         return;
     }
-    // With no slot selected (a name typed into the combo's field) no record takes the fields;
-    // the batch sends the table as it stands.
-    if (const int selected = GetCurSel(IDC_SLOT); selected >= 0) {
-        StoreRecord(session().records().modbusSlots[static_cast<std::size_t>(selected)]);
-    }
+    StorePage();
     // While a slot write runs, the store above is all a click does.
     if (session().armBatch(BatchKind::SlotWrite)) {
         DoModalProgress();

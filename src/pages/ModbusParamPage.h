@@ -37,6 +37,11 @@ public:
     // A slot read reply, already in the session's table: the slot is selected and shown.
     void ShowSlot(std::size_t index, const ModbusSlotRecord& record);
 
+    bool StorePage() override;
+    // The selected record shown again from the table, as a read shows it (a table loaded from a
+    // file); with none selected the page stays as it is.
+    void ShowLoaded();
+
     void OnReadModbusParams();  // 1048
     void OnWriteModbusParams(); // 1049
     void OnSelchangeSlot();     // 1083

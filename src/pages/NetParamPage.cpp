@@ -82,9 +82,20 @@ void CNetParamPage::ShowSelectedMac(const std::string& dashedMac)
 
 void CNetParamPage::OnWriteNetParams()
 {
-    // Every field is read, enabled or not; the bytes the page does not edit keep what the last
-    // reply brought.
-    NetRecord& r = session().netRecord();
+    StorePage();
+    session().writeNetRecord();
+}
+
+bool CNetParamPage::StorePage()
+{
+    // The bytes the page does not edit keep what the last reply brought.
+    StoreRecord(session().netRecord());
+    return true;
+}
+
+void CNetParamPage::StoreRecord(NetRecord& r) const
+{
+    // Every field is read, enabled or not.
     r.staticIp = ParseDottedQuad(GetDlgItemText(IDC_STATIC_IP));
     r.subnetMask = ParseDottedQuad(GetDlgItemText(IDC_SUBNET_MASK));
     r.gateway = ParseDottedQuad(GetDlgItemText(IDC_GATEWAY));
@@ -96,7 +107,6 @@ void CNetParamPage::OnWriteNetParams()
     r.server2SourcePort = ParseLenientU16(GetDlgItemText(IDC_SERVER2_SOURCE_PORT));
     r.server2ListenPort = ParseLenientU16(GetDlgItemText(IDC_SERVER2_LISTEN_PORT));
     r.maxConnections = static_cast<std::uint8_t>(GetCurSel(IDC_MAX_CONNECTIONS) & 0xFF);
-    session().writeNetRecord();
 }
 
 void CNetParamPage::OnWriteMac()

@@ -43,6 +43,10 @@ public:
     // The selected unit's MAC, "1A-2B-3C-4D-5E-6F".
     void ShowSelectedMac(const std::string& dashedMac);
 
+    bool StorePage() override;
+    // The page's fields into a record; the bytes the page does not edit stay as they are.
+    void StoreRecord(NetRecord& record) const;
+
     void OnWriteNetParams();  // 1024
     void OnWriteMac();        // 1031
     void OnNetFactoryReset(); // 1025

@@ -31,6 +31,10 @@ public:
     virtual void OnInitDialog() {}
     // The start-up values the main window gives the page (only some pages have them).
     virtual void SetStartupValues() {}
+    // The page's fields into the session's records, as its write button stores them before it
+    // sends: a table page stores the record on show. False (after the page's message box) when
+    // the page holds a value its write refuses; the records are then as they were.
+    virtual bool StorePage() { return true; }
 
     MessageOwner messageOwner() const { return m_owner; }
     // How the page opens the main window's progress box modally once it has armed a batch; the

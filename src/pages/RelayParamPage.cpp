@@ -74,17 +74,32 @@ void CRelayParamPage::OnSelchangeRelay()
     }
 }
 
+bool CRelayParamPage::StorePage()
+{
+    // The page goes into the selected relay's record; with none selected (the user typed over
+    // the name) a write sends the table as it stands.
+    const int selected = GetCurSel(IDC_RELAY);
+    if (selected >= 0 && static_cast<std::size_t>(selected) < kRelayCount) {
+        StoreFields(session().records().relays[static_cast<std::size_t>(selected)]);
+    }
+    return true;
+}
+
+void CRelayParamPage::ShowLoaded()
+{
+    const int selected = GetCurSel(IDC_RELAY);
+    if (selected >= 0 && static_cast<std::size_t>(selected) < kRelayCount) {
+        const std::size_t index = static_cast<std::size_t>(selected);
+        ShowRelay(index, session().records().relays[index]);
+    }
+}
+
 void CRelayParamPage::OnWriteRelayParams()
 {
     if (!session().mayWriteBatch(BatchKind::RelayWrite)) {
         return;
     }
-    // The page goes into the selected relay's record; with none selected (the user typed over
-    // the name) the table goes out as it stands.
-    const int selected = GetCurSel(IDC_RELAY);
-    if (selected >= 0 && static_cast<std::size_t>(selected) < kRelayCount) {
-        StoreFields(session().records().relays[static_cast<std::size_t>(selected)]);
-    }
+    StorePage();
     // A click while the last write still runs has only stored: that batch already took its copy.
     if (session().armBatch(BatchKind::RelayWrite)) {
         DoModalProgress();

@@ -35,6 +35,11 @@ public:
     // 1083 (without a selection change) and its values shown.
     void ShowRelay(std::size_t index, const RelayRecord& record);
 
+    bool StorePage() override;
+    // The selected record shown again from the table, as a read shows it (a table loaded from a
+    // file); with none selected the page stays as it is.
+    void ShowLoaded();
+
     void OnReadRelayParams();  // 1048
     void OnSelchangeRelay();   // 1083, a selection the user made
     void OnWriteRelayParams(); // 1049

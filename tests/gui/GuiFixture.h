@@ -19,8 +19,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +162,38 @@ inline QString RunBatchThroughBox(CConfigDlg& dlg, QPushButton* button, const st
     inBox.start(0);
     button->click();
     return summary;
+}
+
+// Opens the main window's context menu as a right click does and triggers the entry showing text;
+// then runs in the modal loop the entry opens, if any. Returns the texts of the menu's entries (a
+// separator as an empty text); none when no menu opened.
+inline QStringList TriggerMenuEntry(CConfigDlg& dlg, const QString& text, const std::function<void()>& then = {})
+{
+    QStringList entries;
+    QTimer::singleShot(0, [&entries, &text, then] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+            if (action->text() == text) {
+                chosen = action;
+            }
+        }
+        if (then) {
+            QTimer::singleShot(0, then);
+        }
+        menu->close();
+        if (chosen != nullptr) {
+            chosen->trigger();
+        }
+    });
+    dlg.show();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&dlg, &event);
+    return entries;
 }
 
 // ---- The window against rvunit-sim ----

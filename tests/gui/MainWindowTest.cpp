@@ -378,7 +378,6 @@ TEST_F(GuiTest, NetworkFailuresShowWithTheApplicationsName)
 
 TEST_F(GuiTest, AboutBoxOpensFromTheMenuEntryAndClosesWithOk)
 {
-    QString entry;
     QString caption;
     const auto closeAbout = [&caption] {
         auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
@@ -386,20 +385,10 @@ TEST_F(GuiTest, AboutBoxOpensFromTheMenuEntryAndClosesWithOk)
         caption = about->windowTitle();
         about->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
     };
-    QTimer::singleShot(0, [&entry, closeAbout] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
-        QAction* action = menu->actions().front();
-        entry = action->text();
-        QTimer::singleShot(0, closeAbout);
-        menu->close();
-        action->trigger();
-    });
-    dlg->show();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(dlg.get(), &event);
-    EXPECT_EQ(entry, "关于 RV-7640-MQD-250(&A)...");
+    const QStringList entries = TriggerMenuEntry(*dlg, QStringLiteral("关于 RV-7640-MQD-250(&A)..."), closeAbout);
+    // The configuration file's entries first, the About entry after a separator.
+    EXPECT_EQ(entries, QStringList({QStringLiteral("保存配置到文件..."), QStringLiteral("从文件载入配置..."), QString(),
+                                    QStringLiteral("关于 RV-7640-MQD-250(&A)...")}));
     EXPECT_EQ(caption, "关于 RV-7640-MQD-250配置软件");
     EXPECT_TRUE(dlg->isVisible());
 }

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The one way the tool asks for a file name. The tool shows a modal QFileDialog; tests install a
+// handler that answers at once, like the message-box seam.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace rv {
+
+enum class FileDialogMode
+{
+    Save, // a file to write: an existing one is replaced after the dialog asks
+    Open, // an existing file to read
+};
+
+struct FileDialogRequest
+{
+    QWidget* owner = nullptr;
+    FileDialogMode mode = FileDialogMode::Open;
+    QString caption;
+    QString filter;
+};
+
+class FileDialogSeam
+{
+public:
+    // Returns the chosen file's path; empty when the user cancelled.
+    using Handler = std::function<QString(const FileDialogRequest&)>;
+
+    static QString ask(QWidget* owner, FileDialogMode mode, const QString& caption, const QString& filter);
+    // Replaces the modal dialog (an empty handler restores it).
+    static void setHandler(Handler handler);
+};
+
+} // namespace rv
