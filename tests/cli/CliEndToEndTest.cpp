@@ -82,7 +82,14 @@ protected:
         std::vector<std::string> args{"--load", loadPath, "--state", sim.statePath, "--verbose"};
         args.insert(args.end(), options.begin(), options.end());
         sim.process = std::make_unique<NetnsProcess>(ns, RV_SIM_PATH, args);
-        EXPECT_TRUE(sim.process->waitForOutput("replies to", kSafetyNet)) << sim.process->output();
+        // Its whole start-up line, so that what it logs afterwards is only what it heard.
+        EXPECT_TRUE(sim.process->waitUntil(
+            [](const std::string& out) {
+                const std::size_t at = out.find("replies to");
+                return at != std::string::npos && out.find('\n', at) != std::string::npos;
+            },
+            kSafetyNet))
+            << sim.process->output();
         return sim;
     }
 
