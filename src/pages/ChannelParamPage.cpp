@@ -15,14 +15,6 @@ namespace {
 
 using Page = CChannelParamPage;
 
-// A name or unit field: the text up to its first zero byte. The field carries its terminator, so
-// a 20-byte name from the unit ends there.
-template <std::size_t N>
-QString FieldText(const std::array<std::uint8_t, N>& field)
-{
-    return QString::fromStdString(GbkFieldToUtf8(ByteView(field.data(), field.size())));
-}
-
 // The unit reads a name or unit to its field's full width: the field is cleared, then takes the
 // text's GBK bytes up to the width, cut before a character that does not fit whole.
 template <std::size_t N>

@@ -13,12 +13,6 @@ namespace rv {
 
 namespace {
 
-// The text of a field up to its first zero byte, never past the span.
-QString FieldText(std::span<const std::uint8_t> field)
-{
-    return QString::fromStdString(GbkFieldToUtf8(ByteView(field.data(), field.size())));
-}
-
 // Blanks, tabs and line breaks at both ends go; a number pasted from a list often brings them.
 std::string_view TrimBlanks(std::string_view text)
 {

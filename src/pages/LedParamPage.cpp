@@ -12,12 +12,6 @@ namespace rv {
 namespace {
 using TextArea = std::array<std::uint8_t, LedRecord::kTextSize + 1>;
 
-// A text area as the panel reads it: up to its first zero byte.
-QString AreaText(const TextArea& area)
-{
-    return QString::fromStdString(GbkFieldToUtf8(ByteView(area.data(), area.size())));
-}
-
 // At most 64 bytes of GBK (cut before a character that does not fit whole) and a zero; a text of
 // 64 bytes puts its zero into the terminator byte, which never goes on the wire. The bytes after
 // the zero keep what they held, the tail of a longer text, and travel back as they are.
@@ -56,8 +50,8 @@ void CLedParamPage::ShowRecord(const LedRecord& record)
     CheckItem(IDC_HEADER_ENABLED, record.headerEnabled != 0);
     CheckItem(IDC_FOOTER_ENABLED, record.footerEnabled != 0);
     CheckItem(IDC_SHOW_DATA_TABLE, record.showDataTable != 0);
-    SetDlgItemText(IDC_HEADER_TEXT, AreaText(record.headerText));
-    SetDlgItemText(IDC_FOOTER_TEXT, AreaText(record.footerText));
+    SetDlgItemText(IDC_HEADER_TEXT, FieldText(record.headerText));
+    SetDlgItemText(IDC_FOOTER_TEXT, FieldText(record.footerText));
 }
 
 void CLedParamPage::OnReadLedParams()

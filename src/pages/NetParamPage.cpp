@@ -10,12 +10,6 @@
 namespace rv {
 
 namespace {
-// A server address field: the text up to its first zero byte, never past the field's end.
-QString FieldText(const std::array<std::uint8_t, NetRecord::kServerAddressSize>& field)
-{
-    return QString::fromStdString(GbkFieldToUtf8(ByteView(field.data(), field.size())));
-}
-
 // The text as GBK, at most 29 bytes (cut before a character that does not fit whole), and its
 // NUL: the unit reads the field as a NUL-terminated string. The bytes after the NUL go back as the
 // last reply brought them.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pages/ParamPage.h"
 
+#include "protocol/Gbk.h"
+
 #include <QLabel>
 
 namespace rv {
@@ -9,6 +11,11 @@ CParamPage::CParamPage(Session& session, const res::DialogTemplate& tpl, Message
     : QWidget(parent), m_session(session), m_owner(owner)
 {
     m_controls = res::BuildDialog(*this, tpl);
+}
+
+QString CParamPage::FieldText(std::span<const std::uint8_t> field)
+{
+    return QString::fromStdString(GbkFieldToUtf8(ByteView(field.data(), field.size())));
 }
 
 std::string CParamPage::GetDlgItemText(int id) const

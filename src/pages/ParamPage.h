@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 
 namespace rv {
 
@@ -48,6 +49,10 @@ public:
 
 protected:
     Session& session() const { return m_session; }
+
+    // A text field of a record as the unit reads it: its GBK bytes up to the first zero, never
+    // past the field's end.
+    static QString FieldText(std::span<const std::uint8_t> field);
 
     // The text of an edit or of a combo's edit field, as UTF-8.
     std::string GetDlgItemText(int id) const;

@@ -113,28 +113,6 @@ inline ::testing::AssertionResult ChooseItem(QComboBox* combo, int index)
     return ::testing::AssertionSuccess();
 }
 
-// Clicks a page's batch button; while the progress box it opens is up, waits for the box to show
-// last, then closes it with Esc as the user does. Fails when the box never opened or never showed
-// that text.
-inline ::testing::AssertionResult RunBatch(CConfigDlg& dlg, QPushButton* button, const QString& last)
-{
-    CProgressDlg& box = dlg.progressDlg();
-    bool opened = false;
-    bool shown = false;
-    QObject scope; // a click that opens no box leaves no timer behind
-    QTimer::singleShot(0, &scope, [&] {
-        opened = box.isVisible();
-        shown = QTest::qWaitFor([&] { return box.progressText()->text() == last; }, kSafetyNetMs);
-        QTest::keyClick(&box, Qt::Key_Escape);
-    });
-    button->click();
-    if (!opened || !shown) {
-        return ::testing::AssertionFailure() << (opened ? "the box ended on " : "no progress box opened; it shows ")
-                                             << box.progressText()->text().toStdString();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Presses a batch button and serves the progress box it opens as the user does: whileOpen runs in
 // the box, then the box stays open until the batch shows its summary, and is closed. Returns the
 // summary; empty when no box opened.

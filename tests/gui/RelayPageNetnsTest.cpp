@@ -42,7 +42,8 @@ TEST(NetnsRelayPage, ReadEditTwoRelaysWriteAllAndTheUnitKeepsExactlyThoseEdits)
         QLineEdit* interval = page->edit(Relay::IDC_START_INTERVAL);
         QLineEdit* duration = page->edit(Relay::IDC_DURATION);
 
-        ASSERT_TRUE(RunBatch(dlg, page->button(Relay::IDC_READ_RELAYS), QStringLiteral("---继电器参数读取成功!---")));
+        ASSERT_EQ(RunBatchThroughBox(dlg, page->button(Relay::IDC_READ_RELAYS)),
+                  QStringLiteral("---继电器参数读取成功!---"));
         EXPECT_EQ(session.m_bRelayRead.load(), 1);
         EXPECT_EQ(session.records().relays, factory);
         EXPECT_EQ(relays->currentText(), "继电器8");
@@ -69,7 +70,8 @@ TEST(NetnsRelayPage, ReadEditTwoRelaysWriteAllAndTheUnitKeepsExactlyThoseEdits)
         ASSERT_TRUE(ChooseItem(relays, 4));
         duration->setText(QStringLiteral("120"));
         ASSERT_TRUE(ChooseItem(relays, 7));
-        ASSERT_TRUE(RunBatch(dlg, page->button(Relay::IDC_WRITE_RELAYS), QStringLiteral("---继电器参数写入成功!---")));
+        ASSERT_EQ(RunBatchThroughBox(dlg, page->button(Relay::IDC_WRITE_RELAYS)),
+                  QStringLiteral("---继电器参数写入成功!---"));
         EXPECT_EQ(session.infoLog().text(), "");
         dlg.close();
         EXPECT_TRUE(win.boxes.empty()) << win.boxes.front().text.toStdString();

@@ -90,7 +90,7 @@ protected:
     // Clicks a batch button and closes the real progress box once it shows last.
     void runBatch(int button, const char* last)
     {
-        ASSERT_TRUE(RunBatch(*dlg, relay().button(button), QString::fromUtf8(last)));
+        ASSERT_EQ(RunBatchThroughBox(*dlg, relay().button(button)), QString::fromUtf8(last));
     }
     std::size_t sends(std::uint8_t code)
     {
