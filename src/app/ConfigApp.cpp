@@ -21,10 +21,6 @@
 #include <memory>
 #include <utility>
 
-#ifndef RV_QT_TRANSLATIONS_FROM_BINDIR
-#define RV_QT_TRANSLATIONS_FROM_BINDIR "../share/rvconfig/translations"
-#endif
-
 namespace rv {
 
 namespace {
@@ -89,6 +85,7 @@ private:
 
 QString CConfigApp::LoadQtTranslations(QCoreApplication& app)
 {
+    // RV_QT_TRANSLATIONS_FROM_BINDIR: where the install puts the copy, relative to the programs.
     const QString folders[] = {
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(RV_QT_TRANSLATIONS_FROM_BINDIR)),
         QLibraryInfo::path(QLibraryInfo::TranslationsPath),
