@@ -58,17 +58,16 @@ private:
         m_reported = true;
         const bool exposed = m_window.windowHandle()->isExposed();
         QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok);
-        const QString lines = QStringLiteral("window: %1, %2x%3, %4\n"
-                                             "qt-translations: %5\n"
-                                             "ok-button: %6\n"
-                                             "font: %7\n")
-                                  .arg(m_window.windowTitle())
-                                  .arg(m_window.width())
-                                  .arg(m_window.height())
-                                  .arg(exposed ? QStringLiteral("exposed") : QStringLiteral("not exposed"))
-                                  .arg(m_translations.isEmpty() ? QStringLiteral("none") : m_translations)
-                                  .arg(box.button(QMessageBox::Ok)->text())
-                                  .arg(QFontInfo(m_window.font()).family());
+        // One arg() call substitutes in one pass: a % in a title or a path is printed as it is.
+        const QString lines =
+            QStringLiteral("window: %1, %2x%3, %4\n"
+                           "qt-translations: %5\n"
+                           "ok-button: %6\n"
+                           "font: %7\n")
+                .arg(m_window.windowTitle(), QString::number(m_window.width()), QString::number(m_window.height()),
+                     exposed ? QStringLiteral("exposed") : QStringLiteral("not exposed"),
+                     m_translations.isEmpty() ? QStringLiteral("none") : m_translations,
+                     box.button(QMessageBox::Ok)->text(), QFontInfo(m_window.font()).family());
         std::fputs(lines.toUtf8().constData(), stdout);
         std::fflush(stdout);
         m_exitCode = exposed ? 0 : 1;
