@@ -38,6 +38,10 @@ check() { # check WHAT COMMAND...: runs COMMAND, counts a failure naming WHAT
         fail "$what"
     fi
 }
+lacks() { ! grep -q -- "$1" <<< "$2"; }
+installed_in() { dpkg --root="$1" -s rvconfig | grep -q '^Status: install ok installed'; }
+stripped() { ! file -L "$1" | grep -q 'not stripped'; }
+png_of_size() { file -b "$1" | grep -q "^PNG image data, $2,"; }
 
 echo "== cpack"
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1; then
@@ -68,8 +72,7 @@ for library in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6; do
         grep -Eq "(^|, )$library \(>= [^)]+\)(,|$)" <<< "$depends"
 done
 check "Depends lacks fonts-wqy-zenhei: $depends" grep -Eq '(^|, )fonts-wqy-zenhei(,|$)' <<< "$depends"
-check "Depends names qt6-translations-l10n: $depends" \
-    bash -c '! grep -q qt6-translations-l10n <<< "$1"' _ "$depends"
+check "Depends names qt6-translations-l10n: $depends" lacks qt6-translations-l10n "$depends"
 
 echo "== install into a scratch root"
 root="$work/root"
@@ -90,8 +93,7 @@ if [ "$(id -u)" -eq 0 ]; then
         exit 1
     fi
     cat "$work/dpkg.log"
-    check "dpkg does not list rvconfig as installed" \
-        bash -c 'dpkg --root="$1" -s rvconfig | grep -q "^Status: install ok installed"' _ "$root"
+    check "dpkg does not list rvconfig as installed" installed_in "$root"
 else
     echo "(not root: unpacked with dpkg-deb, dependencies not checked)"
     dpkg-deb -x "$deb" "$root"
@@ -105,7 +107,7 @@ for f in "${expect[@]}"; do
 done
 for exe in rvconfig rvconfig-cli rvunit-sim; do
     check "$exe is not executable" test -x "$root/usr/bin/$exe"
-    check "$exe is not stripped" bash -c '! file -L "$1" | grep -q "not stripped"' _ "$root/usr/bin/$exe"
+    check "$exe is not stripped" stripped "$root/usr/bin/$exe"
 done
 
 echo "== desktop entry"
@@ -120,8 +122,7 @@ for png in "$root"/usr/share/icons/hicolor/*/apps/"$icon_name".png; do
     [ -f "$png" ] || continue
     icons=$((icons + 1))
     size=$(basename "$(dirname "$(dirname "$png")")") # 48x48
-    check "$png is not a ${size/x/ x } PNG: $(file -b "$png")" \
-        bash -c 'file -b "$1" | grep -q "^PNG image data, $2,"' _ "$png" "${size/x/ x }"
+    check "$png is not a ${size/x/ x } PNG: $(file -b "$png")" png_of_size "$png" "${size/x/ x }"
 done
 check "Icon=$icon_name has no hicolor PNG" test "$icons" -gt 0
 check "Icon=$icon_name has no 48x48 PNG" test -f "$root/usr/share/icons/hicolor/48x48/apps/$icon_name.png"
