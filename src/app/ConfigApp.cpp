@@ -7,41 +7,128 @@
 #include "res/Resources.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
+#include <QWindow>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace rv {
 
-bool CConfigApp::LoadQtTranslations(QCoreApplication& app)
+namespace {
+
+// Waits for the main window's first expose, then prints what the start-up found and quits.
+class SelfCheck : public QObject
 {
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+public:
+    SelfCheck(QWidget& window, QString translations) : m_window(window), m_translations(std::move(translations))
+    {
+        m_window.windowHandle()->installEventFilter(this);
+        QTimer::singleShot(10000, this, [this] { Report(); });
+        if (m_window.windowHandle()->isExposed()) {
+            QTimer::singleShot(0, this, [this] { Report(); });
+        }
     }
-    return QCoreApplication::installTranslator(translator);
+
+    int exitCode() const { return m_exitCode; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_window.windowHandle()->isExposed()) {
+            QTimer::singleShot(0, this, [this] { Report(); }); // after Qt has handled the expose
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Report()
+    {
+        if (m_reported) {
+            return;
+        }
+        m_reported = true;
+        const bool exposed = m_window.windowHandle()->isExposed();
+        QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok);
+        // One arg() call substitutes in one pass: a % in a title or a path is printed as it is.
+        const QString lines =
+            QStringLiteral("window: %1, %2x%3, %4\n"
+                           "qt-translations: %5\n"
+                           "ok-button: %6\n"
+                           "font: %7\n")
+                .arg(m_window.windowTitle(), QString::number(m_window.width()), QString::number(m_window.height()),
+                     exposed ? QStringLiteral("exposed") : QStringLiteral("not exposed"),
+                     m_translations.isEmpty() ? QStringLiteral("none") : m_translations,
+                     box.button(QMessageBox::Ok)->text(), QFontInfo(m_window.font()).family());
+        std::fputs(lines.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        m_exitCode = exposed ? 0 : 1;
+        QApplication::quit();
+    }
+
+    QWidget& m_window;
+    QString m_translations;
+    bool m_reported = false;
+    int m_exitCode = 1;
+};
+
+} // namespace
+
+QString CConfigApp::LoadQtTranslations(QCoreApplication& app)
+{
+    // RV_QT_TRANSLATIONS_FROM_BINDIR: where the install puts the copy, relative to the programs.
+    const QString folders[] = {
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(RV_QT_TRANSLATIONS_FROM_BINDIR)),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+    };
+    for (const QString& folder : folders) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             folder) &&
+            QCoreApplication::installTranslator(translator)) {
+            return QDir::cleanPath(translator->filePath());
+        }
+        delete translator;
+    }
+    return {};
 }
 
-void CConfigApp::PrepareGui()
+QString CConfigApp::PrepareGui()
 {
     // No application display name: Qt's X11 and Wayland back ends would append it to the title of
     // every window, and each window of the tool carries exactly its own caption.
-    LoadQtTranslations(*QCoreApplication::instance());
+    const QString translations = LoadQtTranslations(*QCoreApplication::instance());
     QApplication::setFont(res::DialogFont(9));
     QApplication::setWindowIcon(res::AppIcon());
+    return translations;
 }
 
 int CConfigApp::InitInstance()
 {
-    PrepareGui();
+    const QString translations = PrepareGui();
+    const bool selfCheck = QCoreApplication::arguments().contains(QStringLiteral("--self-check"));
+    int exitCode = 0;
     {
         CConfigDlg dlg(std::make_unique<UdpEndpoint>());
         dlg.show();
+        std::unique_ptr<SelfCheck> check;
+        if (selfCheck) {
+            check = std::make_unique<SelfCheck>(dlg, translations);
+        }
         QApplication::exec();
+        if (check) {
+            exitCode = check->exitCode();
+        }
     } // the session closes every socket with the window
-    return 0;
+    return exitCode;
 }
 
 } // namespace rv

@@ -163,7 +163,7 @@ TEST(QtTranslations, StandardButtonsAndMenusReadChineseWhateverTheLocale)
     // The translations are chosen by name, not by the user's locale.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    ASSERT_TRUE(CConfigApp::LoadQtTranslations(*QCoreApplication::instance()));
+    ASSERT_FALSE(CConfigApp::LoadQtTranslations(*QCoreApplication::instance()).isEmpty());
     QLocale::setDefault(before);
 
     QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("x"), QMessageBox::Ok);
