@@ -4,12 +4,13 @@
 
 #include "net/platform/Sockets.h"
 
-// clang-format off: winsock2.h must come before windows.h, which the others include.
+// winsock2.h comes first: the others need what it declares.
+#include <winsock2.h>
+
+#include <ws2tcpip.h>
+
 #include <iphlpapi.h>
 #include <mswsock.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
-// clang-format on
 
 #include <algorithm>
 #include <chrono>
