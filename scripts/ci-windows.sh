@@ -41,6 +41,8 @@ booted=$(date +%s)
 
 echo "== Windows tests under wine =="
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# What wine cannot show is left out by the tests with a line of its own; list those lines here.
+grep -h 'SKIPPED \]' "$build/Testing/Temporary/LastTest.log" | sort -u || true
 tested=$(date +%s)
 
 echo "== rvconfig-cli.exe against rvunit-sim.exe =="

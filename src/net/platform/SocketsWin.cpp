@@ -79,14 +79,13 @@ bool setInt(platform::SocketHandle socket, int option, int value)
     return true;
 }
 
-// True when a datagram (or an error) waits on the socket; the wait is timeoutMs (negative: none).
-bool readableWithin(SOCKET s, int timeoutMs)
+// Waits until the socket can take a datagram to send.
+void waitWritable(SOCKET s)
 {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
-    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    return ::select(0, &set, nullptr, nullptr, timeoutMs < 0 ? nullptr : &tv) == 1;
+    ::select(0, nullptr, &set, nullptr, nullptr);
 }
 
 } // namespace
@@ -142,6 +141,14 @@ SocketHandle OpenUdpSocket()
     BOOL report = FALSE;
     DWORD returned = 0;
     ::WSAIoctl(s, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
+    // Non-blocking, so that ReceiveWaiting takes what waits with one call per datagram (Winsock
+    // has no MSG_DONTWAIT); SendDatagram waits where a blocking send would.
+    u_long nonBlocking = 1;
+    if (::ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
+        failed();
+        ::closesocket(s);
+        return kNoSocket;
+    }
     return static_cast<SocketHandle>(s);
 }
 
@@ -194,12 +201,18 @@ bool SendDatagram(SocketHandle socket, ByteView datagram, Ipv4Address to, std::u
         return false;
     }
     const sockaddr_in sa = socketAddress(to, port);
-    const int sent = ::sendto(sock(socket), reinterpret_cast<const char*>(datagram.data()),
-                              static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-    if (sent == SOCKET_ERROR) {
-        return failed();
+    for (;;) {
+        const int sent =
+            ::sendto(sock(socket), reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()), 0,
+                     reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        if (sent != SOCKET_ERROR) {
+            return static_cast<std::size_t>(sent) == datagram.size();
+        }
+        if (::WSAGetLastError() != WSAEWOULDBLOCK) {
+            return failed();
+        }
+        waitWritable(sock(socket)); // the send buffer is full for a moment
     }
-    return static_cast<std::size_t>(sent) == datagram.size();
 }
 
 void CloseSocket(SocketHandle& socket)
@@ -229,14 +242,9 @@ bool LastSendFoundNoRoute()
     return t_lastError == WSAENETUNREACH || t_lastError == WSAEHOSTUNREACH;
 }
 
-// The sockets stay blocking (a send must not fail because the buffer is momentarily full), so a
-// zero-time select tells first whether a datagram waits; this thread is the socket's only reader.
 bool ReceiveWaiting(SocketHandle socket, std::span<std::uint8_t> buffer, Received& out)
 {
     for (;;) {
-        if (!readableWithin(sock(socket), 0)) {
-            return false;
-        }
         sockaddr_in from{};
         int fromLength = sizeof from;
         const int n = ::recvfrom(sock(socket), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
@@ -257,7 +265,7 @@ bool ReceiveWaiting(SocketHandle socket, std::span<std::uint8_t> buffer, Receive
             if (error == WSAECONNRESET || error == WSAENETRESET) {
                 continue; // an ICMP report, not a datagram
             }
-            t_lastError = error;
+            t_lastError = error; // WSAEWOULDBLOCK: none waits
             return false;
         }
         out.length = static_cast<std::size_t>(n);
@@ -272,9 +280,7 @@ SocketWaiter::SocketWaiter()
     if (s == kNoSocket) {
         return;
     }
-    u_long nonBlocking = 1;
-    if (!BindSocket(s, kLoopback, 0) || ::ioctlsocket(sock(s), FIONBIO, &nonBlocking) != 0 ||
-        (m_wakePort = BoundPort(s)) == 0) {
+    if (!BindSocket(s, kLoopback, 0) || (m_wakePort = BoundPort(s)) == 0) {
         CloseSocket(s);
         return;
     }
