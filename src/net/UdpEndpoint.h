@@ -6,11 +6,14 @@
 // on every bound interface socket, to the broadcast address. One receive thread waits on all
 // sockets at once: a unit that answers by broadcast reaches the main socket, a unit that answers
 // the sender's address reaches that address's interface socket, and both kinds are handed over.
+// The system's sockets are reached through net/platform/Sockets.h only, so this logic is the same
+// on Linux and on Windows.
 //
 // Addresses are 32-bit values with the first dotted octet in the most significant byte
 // (127.0.0.1 is 0x7F000001), the same convention the unit uses on the wire.
 
 #include "net/Endpoint.h"
+#include "net/platform/Sockets.h"
 
 #include <array>
 #include <condition_variable>
@@ -24,12 +27,7 @@
 
 namespace rv {
 
-using Ipv4Address = std::uint32_t;
-
 inline constexpr Ipv4Address kLimitedBroadcast = 0xFFFFFFFFu;
-
-// The IPv4 addresses of the interfaces that are up, loopback excluded, in interface order.
-std::vector<Ipv4Address> LocalIpv4Addresses();
 
 class UdpEndpoint final : public Endpoint
 {
@@ -68,7 +66,7 @@ private:
     struct InterfaceSocket
     {
         Ipv4Address address = 0;
-        int socket = -1;
+        platform::SocketHandle socket = platform::kNoSocket;
         bool bound = false;
     };
     struct Datagram;
@@ -95,9 +93,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::array<InterfaceSocket, kMaxInterfaceSockets> m_ifSockets{};
-    int m_mainSocket = -1;
-    int m_wakeRead = -1;
-    int m_wakeWrite = -1;
+    platform::SocketHandle m_mainSocket = platform::kNoSocket;
+    // Wakes the receive thread's wait; made by open(), gone after close().
+    std::unique_ptr<platform::SocketWaiter> m_waiter;
     bool m_opened = false;
     bool m_stop = false;
     bool m_receiverBusy = false;

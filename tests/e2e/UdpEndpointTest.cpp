@@ -8,18 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace rv {
@@ -83,30 +87,18 @@ private:
 class Peer
 {
 public:
-    Peer()
-    {
-        m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(kLoopback);
-        ::bind(m_socket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-    }
-    ~Peer() { ::close(m_socket); }
+    Peer() : m_socket(platform::OpenUdpSocket()) { platform::BindSocket(m_socket, kLoopback, 0); }
+    ~Peer() { platform::CloseSocket(m_socket); }
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
     void send(ByteView bytes, Ipv4Address to, std::uint16_t port) const
     {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(port);
-        sa.sin_addr.s_addr = htonl(to);
-        ASSERT_EQ(::sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_TRUE(platform::SendDatagram(m_socket, bytes, to, port)) << platform::LastSocketError();
     }
 
 private:
-    int m_socket = -1;
+    platform::SocketHandle m_socket;
 };
 
 Bytes pattern(std::size_t n, std::uint8_t seed)
@@ -118,14 +110,42 @@ Bytes pattern(std::size_t n, std::uint8_t seed)
     return b;
 }
 
-std::size_t openFileCount()
+// Wine runs the Windows build of these tests; where it behaves unlike Windows, a case says so and
+// is left out there.
+bool RunningUnderWine()
+{
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// Open descriptors (Linux) or handles (Windows, where a socket is a handle) of this process; none
+// where the system does not tell (wine answers 0 for every process).
+std::optional<std::size_t> openFileCount()
 {
     std::size_t n = 0;
+#ifdef _WIN32
+    DWORD handles = 0;
+    if (::GetProcessHandleCount(::GetCurrentProcess(), &handles)) {
+        n = handles;
+    }
+#else
     if (DIR* d = ::opendir("/proc/self/fd")) {
         while (::readdir(d) != nullptr) {
             ++n;
         }
         ::closedir(d);
+    }
+#endif
+    if (n == 0) {
+        static bool told = false;
+        if (!std::exchange(told, true)) {
+            std::cout << "[  SKIPPED ] leak checks: this system does not count the process's handles\n";
+        }
+        return std::nullopt;
     }
     return n;
 }
@@ -235,6 +255,11 @@ TEST_F(UdpEndpointTest, BindsOneEntryPerAddressAndSendsOncePerEntry)
     const Bytes request{0xAA, 0x00, 0x01, 0x02, 0x02};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (RunningUnderWine() && std::count(c.addresses.begin(), c.addresses.end(), kNotOurs) != 0) {
+            // Windows refuses the bind (WSAEADDRNOTAVAIL); wine binds it as if the PC had it.
+            std::cout << "[  SKIPPED ] case \"" << c.name << "\": wine binds an address the PC does not have\n";
+            continue;
+        }
         setAddresses(c.addresses);
         m_endpoint->closeInterfaceSockets();
         if (c.search) {
@@ -262,7 +287,7 @@ TEST_F(UdpEndpointTest, RebuildsTheTableWhileOthersSendAndReceive)
 {
     openWith({kLoopback, kLoopback2});
     m_endpoint->bindInterfaceSockets();
-    const std::size_t filesAfterFirstSearch = openFileCount();
+    const std::optional<std::size_t> filesAfterFirstSearch = openFileCount();
 
     std::atomic<bool> done{false};
     std::thread sender([&] {
@@ -288,7 +313,7 @@ TEST_F(UdpEndpointTest, RebuildsTheTableWhileOthersSendAndReceive)
 
 TEST_F(UdpEndpointTest, CloseStopsEverythingAndMayBeRepeated)
 {
-    const std::size_t filesBefore = openFileCount();
+    const std::optional<std::size_t> filesBefore = openFileCount();
     openWith({kLoopback});
     m_endpoint->bindInterfaceSockets();
     m_endpoint->close();
@@ -310,6 +335,30 @@ TEST(LocalAddresses, FirstAddressAndNoLoopback)
     EXPECT_EQ(UdpEndpoint(1901, kLimitedBroadcast, [] { return std::vector<Ipv4Address>{}; }).firstLocalAddress(), "");
     for (Ipv4Address a : LocalIpv4Addresses()) {
         EXPECT_NE(a >> 24, 127u) << FormatDottedQuad(a);
+    }
+}
+
+TEST(Ipv4Text, DottedQuadsOnlyAsInetPtonTakesThem)
+{
+    const std::vector<std::pair<const char*, std::optional<Ipv4Address>>> cases = {
+        {"0.0.0.0", 0},
+        {"127.0.0.1", kLoopback},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"10.77.0.5", 0x0A4D0005},
+        {"256.0.0.1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1.2.3.4.5", std::nullopt},
+        {"01.2.3.4", std::nullopt},
+        {"1.2.3.4 ", std::nullopt},
+        {" 1.2.3.4", std::nullopt},
+        {"1..3.4", std::nullopt},
+        {"1.2.3.", std::nullopt},
+        {"1234.1.1.1", std::nullopt},
+        {"0x1.2.3.4", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(ParseIpv4(text), expected) << '"' << text << '"';
     }
 }
 

@@ -96,6 +96,16 @@ TEST(Gbk, WhatCannotBeConvertedIsReplaced)
               "61 3F 3F 3F 62"); // ill-formed UTF-8
 }
 
+// Code page 936 maps a user-defined area (AA A1 and more) to private-use characters that GBK
+// proper does not have; a unit's text must read the same whichever system converts it.
+TEST(Gbk, TheUserDefinedAreaIsNotGbk)
+{
+    EXPECT_EQ(GbkToUtf8(Hex("AA A1 41")), kReplacement + kReplacement + "A");
+    EXPECT_EQ(GbkToUtf8(Hex("F8 A1 20 D6 D0")), kReplacement + kReplacement + " 中");
+    EXPECT_EQ(ToHex(Utf8ToGbk("\xEE\x80\x80")), "3F"); // U+E000
+    EXPECT_EQ(GbkToUtf8(Hex("80")), "\xE2\x82\xAC");   // the euro sign is GBK's one single byte above ASCII
+}
+
 TEST(Gbk, FieldEndsAtItsFirstZeroByte)
 {
     EXPECT_EQ(GbkFieldToUtf8(Hex("D6 D0 00 41 42")), "中");

@@ -10,11 +10,17 @@
 
 #include "config/ConfigDiff.h"
 #include "config/ConfigDocument.h"
+#include "net/platform/Sockets.h"
 #include "protocol/TextConv.h"
 
 #include <CLI/CLI.hpp>
-#include <arpa/inet.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -68,11 +74,11 @@ MacAddress ParseMacArg(const std::string& text)
 
 std::uint32_t ParseIpArg(const std::string& text)
 {
-    in_addr a{};
-    if (inet_pton(AF_INET, text.c_str(), &a) != 1) {
+    const std::optional<Ipv4Address> a = ParseIpv4(text);
+    if (!a) {
         throw BadInput{"\"" + text + "\" is not a dotted IPv4 address"};
     }
-    return ntohl(a.s_addr);
+    return *a;
 }
 
 config::Document LoadDocument(const std::string& path)
@@ -216,7 +222,11 @@ public:
     }
 
 private:
+#ifdef _WIN32
+    bool m_tty = _isatty(_fileno(stderr)) != 0;
+#else
     bool m_tty = isatty(STDERR_FILENO) != 0;
+#endif
     std::unique_ptr<UnitLink> m_link;
 };
 
@@ -337,12 +347,19 @@ std::string Cell(const std::optional<Json>& v)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // Unit names are Chinese and everything here is written as UTF-8: let the console show it so.
+    ::SetConsoleOutputCP(CP_UTF8);
+#endif
     Cli cli;
     CLI::App app{"rvconfig-cli: configure RV-7640-MQD-250 units over the LAN (UDP broadcasts, port 1901).\n"
                  "Exit codes: 0 all acknowledged, 1 some unit or set failed, 2 bad usage or input "
                  "(nothing sent), 3 no unit answered.",
                  "rvconfig-cli"};
     app.require_subcommand(1);
+    // The same syntax on every system: on Windows, CLI11 would otherwise read an argument that
+    // starts with '/' (a file "/data/unit.json") as an option.
+    app.allow_windows_style_options(false);
     app.add_flag("--json", cli.json, "machine-readable output on standard output");
     int searchMs = 2000;
     int replyMs = 1000;

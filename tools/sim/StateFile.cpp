@@ -3,9 +3,9 @@
 
 #include "config/ConfigDocument.h"
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <system_error>
 
 namespace rv::sim {
 namespace {
@@ -130,9 +130,13 @@ bool SaveStateFile(const std::string& path, const std::vector<SimUnit>& units, s
             return false;
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    // std::filesystem::rename replaces an existing file on Windows as well, where the C library's
+    // rename() refuses to, so a second save would fail there.
+    std::error_code failure;
+    std::filesystem::rename(temporary, path, failure);
+    if (failure) {
         error = "cannot rename " + temporary + " to " + path;
-        ::unlink(temporary.c_str());
+        std::filesystem::remove(temporary, failure);
         return false;
     }
     return true;

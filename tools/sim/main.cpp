@@ -4,24 +4,23 @@
 //
 // One socket bound to the wildcard address (or --bind) receives every request; the simulator
 // works out which units it concerns and the replies go back to the sender or as broadcasts.
-// The loop blocks in poll() on the socket, a signalfd and the deadline of the next delayed reply,
-// so an idle simulator uses no CPU and a delay never holds up other units.
+// The loop blocks on the socket, a wake for the stop request (SIGINT, SIGTERM; Ctrl+C on Windows)
+// and the deadline of the next delayed reply, so an idle simulator uses no CPU and a delay never
+// holds up other units.
 
+#include "net/platform/Sockets.h"
 #include "protocol/TextConv.h"
 #include "sim/StateFile.h"
+#include "sim/StopSignals.h"
 #include "sim/UnitSimulator.h"
 
 #include <CLI/CLI.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -37,7 +36,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using rv::platform::kNoSocket;
+using rv::platform::SocketHandle;
 using rv::sim::SimUnit;
+
+struct Address
+{
+    rv::Ipv4Address ip = 0;
+    std::uint16_t port = 0;
+};
 
 struct Settings
 {
@@ -130,7 +137,7 @@ struct DelayedReply
 {
     Clock::time_point due;
     std::uint64_t sequence; // keeps replies with the same deadline in the order they were made
-    sockaddr_in to;
+    Address to;
     rv::Bytes datagram;
 
     bool operator>(const DelayedReply& other) const
@@ -139,89 +146,70 @@ struct DelayedReply
     }
 };
 
-std::string AddressText(const sockaddr_in& a)
+std::string AddressText(const Address& a)
 {
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(ntohs(a.sin_port));
+    return rv::FormatDottedQuad(a.ip) + ":" + std::to_string(a.port);
 }
 
-std::optional<sockaddr_in> MakeAddress(const std::string& text, int port)
+std::optional<Address> MakeAddress(const std::string& text, int port)
 {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (inet_pton(AF_INET, text.c_str(), &a.sin_addr) != 1) {
+    const std::optional<rv::Ipv4Address> ip = rv::ParseIpv4(text);
+    if (!ip) {
         return std::nullopt;
     }
-    return a;
+    return Address{*ip, static_cast<std::uint16_t>(port)};
 }
 
-void SetBuffer(int fd, int forceOption, int option, int bytes)
+SocketHandle OpenSocket(const Address& bindTo)
 {
-    // The forcing variant passes the system's limit but needs privileges; the plain one is capped.
-    if (setsockopt(fd, SOL_SOCKET, forceOption, &bytes, sizeof bytes) != 0) {
-        setsockopt(fd, SOL_SOCKET, option, &bytes, sizeof bytes);
+    SocketHandle socket = rv::platform::OpenUdpSocket();
+    if (socket == kNoSocket) {
+        std::cerr << "rvunit-sim: socket: " << rv::platform::LastSocketError() << '\n';
+        return kNoSocket;
     }
-}
-
-int OpenSocket(const sockaddr_in& bindTo)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        std::cerr << "rvunit-sim: socket: " << std::strerror(errno) << '\n';
-        return -1;
-    }
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    rv::platform::SetSocketFlag(socket, rv::platform::SocketFlag::ReuseAddress);
+    rv::platform::SetSocketFlag(socket, rv::platform::SocketFlag::Broadcast);
     // A search of a thousand units, or a tool that sends from several interfaces at once, comes
     // in bursts; large buffers keep them whole.
     constexpr int kBufferBytes = 8 * 1024 * 1024;
-    SetBuffer(fd, SO_RCVBUFFORCE, SO_RCVBUF, kBufferBytes);
-    SetBuffer(fd, SO_SNDBUFFORCE, SO_SNDBUF, kBufferBytes);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&bindTo), sizeof bindTo) != 0) {
-        std::cerr << "rvunit-sim: cannot bind " << AddressText(bindTo) << ": " << std::strerror(errno) << '\n';
-        close(fd);
-        return -1;
+    rv::platform::RaiseReceiveBuffer(socket, kBufferBytes);
+    rv::platform::RaiseSendBuffer(socket, kBufferBytes);
+    if (!rv::platform::BindSocket(socket, bindTo.ip, bindTo.port)) {
+        std::cerr << "rvunit-sim: cannot bind " << AddressText(bindTo) << ": " << rv::platform::LastSocketError()
+                  << '\n';
+        rv::platform::CloseSocket(socket);
+        return kNoSocket;
     }
-    return fd;
+    return socket;
 }
 
 class Sender
 {
 public:
-    Sender(int fd, bool verbose) : m_fd(fd), m_verbose(verbose) {}
+    Sender(SocketHandle socket, bool verbose) : m_socket(socket), m_verbose(verbose) {}
 
-    void send(const sockaddr_in& to, const rv::Bytes& datagram)
+    void send(const Address& to, const rv::Bytes& datagram)
     {
-        for (;;) {
-            const ssize_t n =
-                sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            if (n >= 0) {
-                return;
-            }
-            if (errno == EINTR) {
-                continue;
-            }
-            // Report each kind of failure once (every time with --verbose): a namespace without a
-            // default route refuses every broadcast, which would otherwise flood the terminal.
-            if (m_verbose || m_reported.insert(errno).second) {
-                std::cerr << "rvunit-sim: send to " << AddressText(to) << ": " << std::strerror(errno);
-                if (errno == ENETUNREACH && to.sin_addr.s_addr == htonl(INADDR_BROADCAST)) {
-                    std::cerr << " (no default route here: give the subnet's broadcast address with "
-                                 "--broadcast-address, or add a default route)";
-                }
-                std::cerr << '\n';
-            }
+        if (rv::platform::SendDatagram(m_socket, datagram, to.ip, to.port)) {
             return;
+        }
+        // Report each kind of failure once (every time with --verbose): a namespace without a
+        // default route refuses every broadcast, which would otherwise flood the terminal.
+        const std::string error = rv::platform::LastSocketError();
+        if (m_verbose || m_reported.insert(error).second) {
+            std::cerr << "rvunit-sim: send to " << AddressText(to) << ": " << error;
+            if (rv::platform::LastSendFoundNoRoute() && to.ip == rv::Ipv4Address{0xFFFFFFFF}) {
+                std::cerr << " (no default route here: give the subnet's broadcast address with "
+                             "--broadcast-address, or add a default route)";
+            }
+            std::cerr << '\n';
         }
     }
 
 private:
-    int m_fd;
+    SocketHandle m_socket;
     bool m_verbose;
-    std::set<int> m_reported;
+    std::set<std::string> m_reported;
 };
 
 int Run(const Settings& s)
@@ -255,30 +243,35 @@ int Run(const Settings& s)
     rv::sim::UnitSimulator simulator(std::move(units), options);
     simulator.setDescribing(s.verbose);
 
-    const std::optional<sockaddr_in> bindTo = MakeAddress(s.bindAddress, s.port);
-    const std::optional<sockaddr_in> broadcastTo = MakeAddress(s.broadcastAddress, s.port);
+    const std::optional<Address> bindTo = MakeAddress(s.bindAddress, s.port);
+    const std::optional<Address> broadcastTo = MakeAddress(s.broadcastAddress, s.port);
     if (!bindTo || !broadcastTo) {
         std::cerr << "rvunit-sim: not an IPv4 address: " << (bindTo ? s.broadcastAddress : s.bindAddress) << '\n';
         return 1;
     }
     const bool toSender = s.replyTo == "sender";
 
-    // SIGINT and SIGTERM arrive through a descriptor that poll() watches; block them before the
-    // saver thread starts so that it inherits the mask and never takes them itself.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
-    if (signalFd < 0) {
-        std::cerr << "rvunit-sim: signalfd: " << std::strerror(errno) << '\n';
+    // The stop request sets the flag and wakes the wait. Made before the saver thread starts, so
+    // that on Linux only the watcher takes SIGINT and SIGTERM.
+    rv::platform::SocketWaiter waiter;
+    if (!waiter.ok()) {
+        std::cerr << "rvunit-sim: cannot make the wake of the main loop: " << rv::platform::LastSocketError() << '\n';
         return 1;
     }
+    std::atomic<bool> stopRequested{false};
+    std::mutex stopMutex;
+    std::string stopReason;
+    rv::sim::StopSignals stopSignals([&](const std::string& what) {
+        {
+            std::lock_guard lock(stopMutex);
+            stopReason = what;
+        }
+        stopRequested = true;
+        waiter.wake();
+    });
 
-    const int fd = OpenSocket(*bindTo);
-    if (fd < 0) {
-        close(signalFd);
+    SocketHandle fd = OpenSocket(*bindTo);
+    if (fd == kNoSocket) {
         return 1;
     }
 
@@ -300,10 +293,10 @@ int Run(const Settings& s)
     std::uint64_t sequence = 0;
     const auto delay = std::chrono::milliseconds(s.delayMs);
     bool dirty = false;
-    bool stopping = false;
     std::vector<std::uint8_t> buffer(64 * 1024);
+    std::vector<bool> readable;
 
-    while (!stopping) {
+    for (;;) {
         if (dirty && saver) {
             // Once per burst of requests: the socket is drained when we get here.
             saver->submit(simulator.units());
@@ -318,40 +311,31 @@ int Run(const Settings& s)
                             ? 0
                             : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
         }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        if (poll(fds, 2, timeoutMs) < 0 && errno != EINTR) {
-            std::cerr << "rvunit-sim: poll: " << std::strerror(errno) << '\n';
+        const SocketHandle watched[] = {fd};
+        if (!waiter.wait(watched, readable, timeoutMs)) {
+            std::cerr << "rvunit-sim: wait: " << rv::platform::LastSocketError() << '\n';
             break;
         }
-        if ((fds[1].revents & POLLIN) != 0) {
-            signalfd_siginfo info{};
-            if (read(signalFd, &info, sizeof info) > 0) {
-                std::cerr << "rvunit-sim: " << strsignal(static_cast<int>(info.ssi_signo)) << ", stopping\n";
-            }
-            stopping = true;
+        if (stopRequested) {
+            std::lock_guard lock(stopMutex);
+            std::cerr << "rvunit-sim: " << stopReason << ", stopping\n";
             break;
         }
 
-        if ((fds[0].revents & POLLIN) != 0) {
+        if (readable[0]) {
             // Take what has queued up, but come back to the timers now and then.
-            for (int taken = 0; taken < 256; ++taken) {
-                sockaddr_in from{};
-                socklen_t fromLength = sizeof from;
-                const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                                           reinterpret_cast<sockaddr*>(&from), &fromLength);
-                if (n < 0) {
-                    break; // EAGAIN: drained
-                }
-                if (static_cast<std::size_t>(n) > buffer.size()) {
+            rv::platform::Received r;
+            for (int taken = 0; taken < 256 && rv::platform::ReceiveWaiting(fd, buffer, r); ++taken) {
+                if (r.truncated) {
                     continue; // no request is that long
                 }
-                rv::sim::HandleResult result =
-                    simulator.handleDatagram(rv::ByteView(buffer.data(), static_cast<std::size_t>(n)));
+                const Address from{r.from, r.fromPort};
+                rv::sim::HandleResult result = simulator.handleDatagram(rv::ByteView(buffer.data(), r.length));
                 if (s.verbose) {
                     std::cerr << AddressText(from) << " " << result.log << '\n';
                 }
                 dirty |= result.stateChanged;
-                const sockaddr_in& to = toSender ? from : *broadcastTo;
+                const Address& to = toSender ? from : *broadcastTo;
                 for (rv::sim::SimReply& reply : result.replies) {
                     if (s.delayMs == 0) {
                         sender.send(to, reply.datagram);
@@ -369,8 +353,7 @@ int Run(const Settings& s)
         }
     }
 
-    close(fd);
-    close(signalFd);
+    rv::platform::CloseSocket(fd);
     if (saver) {
         // The state at exit; it supersedes any snapshot not yet written.
         saver->submit(simulator.units());
@@ -385,6 +368,10 @@ int Run(const Settings& s)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // Unit names are Chinese and everything here is written as UTF-8: let the console show it so.
+    ::SetConsoleOutputCP(CP_UTF8);
+#endif
     Settings s;
     CLI::App app{"rvunit-sim: simulated RV-7640-MQD-250 monitoring hosts for trying out the configuration tool.\n"
                  "Every unit answers discovery, network-settings and parameter requests on one UDP port\n"
@@ -451,6 +438,7 @@ int main(int argc, char** argv)
                "  rvunit-sim --drop 0.2 --never-answer 71 --delay 50\n"
                "Stop with Ctrl+C (SIGINT) or SIGTERM; the state file is written before the program ends.");
 
+    app.allow_windows_style_options(false); // '/' starts a path, not an option, on every system
     CLI11_PARSE(app, argc, argv);
     return Run(s);
 }

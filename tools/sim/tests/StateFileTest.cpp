@@ -113,7 +113,8 @@ TEST(StateFileTest, FileRoundTripAndUnreadableFiles)
     const std::vector<SimUnit> units = EditedUnits();
 
     std::string error;
-    ASSERT_TRUE(SaveStateFile(path, units, error)) << error;
+    ASSERT_TRUE(SaveStateFile(path, {}, error)) << error;
+    ASSERT_TRUE(SaveStateFile(path, units, error)) << error; // replaces the file it wrote before
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     const auto loaded = LoadStateFile(path, error);
     ASSERT_TRUE(loaded) << error;

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Windows stage: cross-builds the GUI-free layers, rvconfig-cli.exe, rvunit-sim.exe and their
+# tests with mingw-w64, runs the tests under wine in a prefix of its own, runs rvconfig-cli.exe
+# search and backup against rvunit-sim.exe (both under wine, real broadcasts inside a network
+# namespace made here), and packs the ZIP. Run from scripts/test.sh; alone:
+#   scripts/ci-windows.sh            (build directory build-win)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+stage_start=$(date +%s)
+jobs=$(nproc)
+build=build-win
+
+cmake -S . -B "$build" -G Ninja --toolchain cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DRV_WERROR=ON -DRV_BUILD_BENCH=OFF
+cmake --build "$build" -j"$jobs"
+built=$(date +%s)
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+work=$(mktemp -d /tmp/rv-windows.XXXXXX)
+export WINEPREFIX="$work/prefix"
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs .NET or a browser engine, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+ns=""
+cleanup() {
+    "$wineserver" -k 2>/dev/null || true
+    if [ -n "$ns" ]; then
+        ip netns exec "$ns" "$wineserver" -k 2>/dev/null || true
+        ip netns del "$ns" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== wine prefix =="
+"$wine" wineboot --init
+"$wineserver" -w
+booted=$(date +%s)
+
+echo "== Windows tests under wine =="
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# What wine cannot show is left out by the tests with a line of its own; list those lines here.
+grep -h 'SKIPPED \]' "$build/Testing/Temporary/LastTest.log" | sort -u || true
+tested=$(date +%s)
+
+echo "== rvconfig-cli.exe against rvunit-sim.exe =="
+# Both programs in one namespace with a veth pair: the tool lists the namespace's address
+# (GetAdaptersAddresses), binds its table socket and broadcasts to 255.255.255.255:1901, which
+# the simulator on the wildcard address receives; replies go to the sender. Wine's sockets are
+# made by the wineserver, so the server of this prefix runs inside the namespace for this part.
+cli="$build/tools/cli/rvconfig-cli.exe"
+sim="$build/tools/sim/rvunit-sim.exe"
+candidate="rvwin$$"
+if ip netns add "$candidate" 2>/dev/null; then
+    ns=$candidate
+    ip -n "$ns" link set lo up
+    ip -n "$ns" link add v0 type veth peer name v1
+    ip -n "$ns" addr add 10.77.0.1/24 dev v0
+    ip -n "$ns" link set v0 up
+    ip -n "$ns" link set v1 up
+    "$wineserver" -k || true
+    "$wineserver" -w
+    in_ns() { ip netns exec "$ns" "$@"; }
+
+    # Started without the function, so that $! is the simulator itself (ip execs wine in place).
+    ip netns exec "$ns" "$wine" "$sim" --units 2 --state "$work/units.json" >"$work/sim.log" 2>&1 &
+    sim_pid=$!
+    for _ in $(seq 1 300); do
+        grep -q 'replies to' "$work/sim.log" && break
+        sleep 0.1
+    done
+    cat "$work/sim.log"
+
+    in_ns "$wine" "$cli" --search-time 1500 search | tee "$work/search.txt"
+    # Both units, the name decoded from GBK by code page 936.
+    grep -q $'\t02-3C-7A-00-00-01\t' "$work/search.txt"
+    grep -q $'\t二号配电室监控主机\t02-3C-7A-00-00-02\t' "$work/search.txt"
+
+    in_ns "$wine" "$cli" --search-time 1500 backup --unit 02-3C-7A-00-00-02 -o "$work/backup.json"
+    for key in '"mac": "02-3C-7A-00-00-02"' '"name": "二号配电室监控主机"' '"net"' '"base"' '"gprs"' \
+        '"channels"' '"relays"' '"slots"' '"led"'; do
+        if ! grep -qF "$key" "$work/backup.json"; then
+            echo "ci-windows: the backup lacks $key" >&2
+            exit 1
+        fi
+    done
+    # What was backed up is what the unit holds: no field differs.
+    diff_json=$(in_ns "$wine" "$cli" --search-time 1500 --json diff "$work/backup.json" --unit 02-3C-7A-00-00-02)
+    if [ "$(echo "$diff_json" | tr -d '[:space:]')" != "[]" ]; then
+        echo "ci-windows: the backup differs from the unit: $diff_json" >&2
+        exit 1
+    fi
+
+    # Ctrl+C (wine turns SIGINT into it): the simulator saves its state and ends.
+    kill -INT "$sim_pid"
+    for _ in $(seq 1 100); do
+        kill -0 "$sim_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$sim_pid" 2>/dev/null; then
+        echo "ci-windows: rvunit-sim.exe did not stop on Ctrl+C" >&2
+        exit 1
+    fi
+    wait "$sim_pid"
+    grep -q 'Ctrl+C, stopping' "$work/sim.log"
+    grep -qF '"units"' "$work/units.json"
+    echo "rvconfig-cli.exe search and backup against rvunit-sim.exe: ok"
+    in_ns "$wineserver" -k || true
+    ip netns del "$ns"
+    ns=""
+else
+    echo "SKIPPED: rvconfig-cli.exe against rvunit-sim.exe: no right to make network namespaces here"
+fi
+e2e_done=$(date +%s)
+
+echo "== the Windows package =="
+(cd "$build" && cpack -G ZIP)
+zip=$(ls "$build"/rvconfig-*-windows-x64.zip)
+listing=$(cmake -E tar tf "$zip")
+echo "$listing"
+for file in rvconfig-cli.exe rvunit-sim.exe README.txt; do
+    if ! grep -q "/$file\$" <<<"$listing"; then
+        echo "ci-windows: $zip lacks $file" >&2
+        exit 1
+    fi
+done
+done_at=$(date +%s)
+
+echo "ci-windows: build $((built - stage_start)) s, wine prefix $((booted - built)) s, tests $((tested - booted)) s," \
+    "end to end $((e2e_done - tested)) s, package $((done_at - e2e_done)) s; stage $((done_at - stage_start)) s"
