@@ -116,6 +116,11 @@ public:
     // The masks of a batch kind, and all of its record bits (0xFFFFFFFF, or 0xFF for relays).
     std::atomic<std::uint32_t>& pendingMask(BatchKind kind);
     std::atomic<std::uint32_t>& doneMask(BatchKind kind);
+    // The records of the kind's last batch that were given up after their last send (their
+    // failure line is in the InfoLog). A reply that comes for one of them later still lands in the
+    // records and sets its done bit, but the batch counts it as failed: it ends with the failure
+    // summary, as the InfoLog says.
+    std::uint32_t givenUpMask(BatchKind kind) const;
     static std::uint32_t fullMask(BatchKind kind);
     // How long one attempt of a record waits for its reply before it is sent again or given up:
     // 801 poll intervals, an interval being SessionOptions::pollInterval for channels and ten of
@@ -244,6 +249,8 @@ private:
     // Counts the armings of each kind, so that the thread notices a batch that was cancelled by
     // the version gate and armed anew while it still served the old one.
     std::array<std::uint64_t, kBatchKinds> m_armings{};
+    // Per kind, the records given up in its last batch: zeroed by arming, set by the transfer thread.
+    std::array<std::atomic<std::uint32_t>, kBatchKinds> m_givenUp{};
     std::thread m_transferThread;
 };
 
