@@ -191,6 +191,9 @@ HandleResult UnitSimulator::handleDatagram(ByteView datagram)
         if (result.damaged > 0) {
             result.log += ", " + std::to_string(result.damaged) + " damaged";
         }
+        if (result.laterVersion) {
+            result.log += ", version " + std::to_string(m_options.laterVersion);
+        }
         if (result.stateChanged) {
             result.log += ", settings changed";
         }
@@ -298,6 +301,7 @@ bool UnitSimulator::param(std::size_t unit, ByteView frame, HandleResult& result
     const std::uint16_t version = m_options.versionChangeAfter && m_paramRequests[unit] > *m_options.versionChangeAfter
                                       ? m_options.laterVersion
                                       : m_options.unitVersion;
+    result.laterVersion |= version != m_options.unitVersion;
     Bytes reply = info.isWrite ? BuildParamReply(code, {}, version)
                                : BuildParamReply(code, EncodeParamPayload(code, u.params), version);
     const Hearing hearing = hear(unit, RequestKey(HostCommand::HC_PARAM, code));

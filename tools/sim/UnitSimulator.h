@@ -67,6 +67,7 @@ struct HandleResult
     std::size_t dropped = 0;   // replies lost by dropProbability
     std::size_t damaged = 0;   // replies in `replies` whose ParamFrame check fails
     std::size_t ignored = 0;   // units that were meant but are gone (vanishAfter)
+    bool laterVersion = false; // a ParamFrame reply carries SimOptions::laterVersion
     bool stateChanged = false; // some unit took over written settings
     std::string log;           // one line on the request, when describing is on
 };
