@@ -51,6 +51,12 @@ struct CliFaultCase
     Holds holds;
 };
 
+// Test lists name a case by its name alone.
+void PrintTo(const CliFaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<CliFaultCase>& info)
 {
     return info.param.name;
@@ -150,9 +156,9 @@ const CliFaultCase kCliFaults[] = {
     {"LateRepliesOfTheReadDuringTheWrite", {"--delay", "100"}, false,
      {"--search-time", "400", "--reply-timeout", "40", "--poll-interval", "25"},
      kBaseOnly, {"write", "FILE", "--unit", "UNIT"}, 0, kUnit + "  ok\n", nullptr, Holds::File},
-    // 120 ms: later than all four sends of a channel (80 ms). Every channel was given up; their
+    // 200 ms: well after all four sends of a channel (80 ms). Every channel was given up; their
     // replies coming afterwards do not make them read.
-    {"RepliesLaterThanEveryAttempt", {"--delay", "120"}, false, kFaultTimings,
+    {"RepliesLaterThanEveryAttempt", {"--delay", "200"}, false, kFaultTimings,
      nullptr, {"read", "channels", "--unit", "UNIT"}, 1,
      kUnit + ": channels: read channels: no answer for channel " + AllChannels(1, 32) + "; given up\n",
      "channels", Holds::Factory},

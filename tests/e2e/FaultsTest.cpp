@@ -232,6 +232,12 @@ struct FaultCase
     Proof proof;
 };
 
+// Test lists name a case by its name alone.
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info)
 {
     return info.param.name;
@@ -329,6 +335,16 @@ TEST_P(Faults, NoRecordSilentlyChangedAndNoFailureReportedAsSuccess)
     std::uint16_t salt = 0x5A5A;
     for (const Kind& k : c.batches) {
         outcomes.push_back(runBatch(k, factory.params, salt++));
+    }
+    if (c.proof == Proof::Doubled) {
+        // The second copy of the last reply may still be on its way when the summary is shown.
+        EXPECT_TRUE(runUntil([&] {
+            const std::vector<TapEndpoint::Event> heardSoFar = tap.events();
+            const Outcome& last = outcomes.back();
+            const auto code = static_cast<std::uint8_t>(last.kind.firstCode + last.kind.records - 1);
+            return std::count_if(heardSoFar.begin(), heardSoFar.end(),
+                                 [&](const TapEndpoint::Event& e) { return !e.sent && e.code == code; }) >= 2;
+        }));
     }
     const std::vector<MessageBoxCall> boxes = m_view.boxes;
     const std::vector<TapEndpoint::Event> events = tap.events();
@@ -516,8 +532,8 @@ const FaultCase kFaults[] = {
     // send while the next record is awaited.
     {"LateReplyOfThePreviousRecord", {"--delay", "30"}, false,
      {kChannelRead, kChannelWrite}, false, Expect::Complete, Proof::LateReplies},
-    // 120 ms: after all four attempts of a channel (80 ms) have passed.
-    {"RepliesLaterThanEveryAttempt", {"--delay", "120"}, false,
+    // 200 ms: well after all four attempts of a channel (80 ms) have passed.
+    {"RepliesLaterThanEveryAttempt", {"--delay", "200"}, false,
      {kChannelRead}, false, Expect::AllGivenUp, Proof::GivenUpButAnswered},
     {"ThirtyPercentDamaged", {"--damage", "0.3", "--seed", "2"}, false,
      {kChannelRead, kChannelWrite}, false, Expect::Complete, Proof::Damaged},
