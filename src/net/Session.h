@@ -51,11 +51,13 @@ struct SessionOptions
     int pollsPerAttempt = 801;
     // Sends of one record before it is given up.
     int sendsPerRecord = 4;
-    // Replies name no request: when one session serves many units one after the other, a late
-    // reply of the previous unit would land in the next unit's records. With this set, every
-    // reply but a discovery reply is applied only when its bytes 4-9 carry the selected unit's
-    // MAC or are all zero (a unit that leaves them zero); others are dropped without a refresh.
-    // The command line sets it; the GUI dispatches every reply.
+    // Replies name no request, and any host on the LAN can send one: when one session serves many
+    // units one after the other, a late reply of the previous unit would land in the next unit's
+    // records, and a second host answering a broadcast with its own records would land in the
+    // selected unit's. With this set, every reply but a discovery reply is applied only when its
+    // bytes 4-9 carry the selected unit's MAC or are all zero (a unit that leaves them zero);
+    // others are dropped without a refresh. The command line and the main window set it; off, the
+    // dispatch takes every reply whichever unit sent it.
     bool onlySelectedUnitReplies = false;
 };
 
