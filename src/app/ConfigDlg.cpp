@@ -70,6 +70,12 @@ std::array<int, 4> CConfigDlg::DeviceListColumnWidths(int clientWidth)
     return {wide, wide, wide, (2 * clientWidth) / 11};
 }
 
+SessionOptions CConfigDlg::GuiSessionOptions(SessionOptions options)
+{
+    options.onlySelectedUnitReplies = true;
+    return options;
+}
+
 CConfigDlg::CConfigDlg(std::unique_ptr<Endpoint> endpoint, SessionOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint)
@@ -79,7 +85,7 @@ CConfigDlg::CConfigDlg(std::unique_ptr<Endpoint> endpoint, SessionOptions option
         return true;
     }();
     (void)accessibleInstalled;
-    m_session = std::make_unique<Session>(*this, std::move(endpoint), options);
+    m_session = std::make_unique<Session>(*this, std::move(endpoint), GuiSessionOptions(options));
     m_controls = res::BuildDialog(*this, res::kMainDialog);
     // The two edits of "电脑网卡IP" have no label of their own: their names tell a screen reader
     // what they show.

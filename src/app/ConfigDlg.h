@@ -48,9 +48,17 @@ public:
         IDC_TAB = 1047,
     };
 
-    // The session is made here, on the given endpoint, and started by OnInitDialog.
+    // The session is made here, on the given endpoint, and started by OnInitDialog. Whatever the
+    // options say, it applies only replies of the selected unit (see GuiSessionOptions).
     explicit CConfigDlg(std::unique_ptr<Endpoint> endpoint, SessionOptions options = {}, QWidget* parent = nullptr);
     ~CConfigDlg() override;
+
+    // The options the window's session runs with: the given ones, with the reply filter on. Any
+    // host on the LAN can send to port 1901; a reply whose bytes 4-9 name another unit would
+    // otherwise land in the selected unit's records and pages. No step of the window needs such
+    // a reply: a search takes every discovery reply, and after "写MAC" or a network write the
+    // unit is found again by a search and selected by its (new) row.
+    static SessionOptions GuiSessionOptions(SessionOptions options = {});
 
     // The help text that the info area shows at start-up.
     static const char* const kHelpText;

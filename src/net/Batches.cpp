@@ -49,6 +49,11 @@ std::atomic<std::uint32_t>& Session::doneMask(BatchKind kind)
     return this->*describe(kind).done;
 }
 
+std::uint32_t Session::givenUpMask(BatchKind kind) const
+{
+    return m_givenUp[static_cast<std::size_t>(kind)].load();
+}
+
 std::uint32_t Session::fullMask(BatchKind kind)
 {
     const std::size_t records = describe(kind).records;

@@ -408,6 +408,7 @@ bool Session::armBatch(BatchKind kind)
         ++m_armings[static_cast<std::size_t>(kind)];
         // Done first: a done bit of the previous batch must never count for this one.
         doneMask(kind).store(0);
+        m_givenUp[static_cast<std::size_t>(kind)].store(0);
         pending.store(fullMask(kind));
     }
     m_batchCv.notify_all();

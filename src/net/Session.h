@@ -51,11 +51,13 @@ struct SessionOptions
     int pollsPerAttempt = 801;
     // Sends of one record before it is given up.
     int sendsPerRecord = 4;
-    // Replies name no request: when one session serves many units one after the other, a late
-    // reply of the previous unit would land in the next unit's records. With this set, every
-    // reply but a discovery reply is applied only when its bytes 4-9 carry the selected unit's
-    // MAC or are all zero (a unit that leaves them zero); others are dropped without a refresh.
-    // The command line sets it; the GUI dispatches every reply.
+    // Replies name no request, and any host on the LAN can send one: when one session serves many
+    // units one after the other, a late reply of the previous unit would land in the next unit's
+    // records, and a second host answering a broadcast with its own records would land in the
+    // selected unit's. With this set, every reply but a discovery reply is applied only when its
+    // bytes 4-9 carry the selected unit's MAC or are all zero (a unit that leaves them zero);
+    // others are dropped without a refresh. The command line and the main window set it; off, the
+    // dispatch takes every reply whichever unit sent it.
     bool onlySelectedUnitReplies = false;
 };
 
@@ -116,6 +118,11 @@ public:
     // The masks of a batch kind, and all of its record bits (0xFFFFFFFF, or 0xFF for relays).
     std::atomic<std::uint32_t>& pendingMask(BatchKind kind);
     std::atomic<std::uint32_t>& doneMask(BatchKind kind);
+    // The records of the kind's last batch that were given up after their last send (their
+    // failure line is in the InfoLog). A reply that comes for one of them later still lands in the
+    // records and sets its done bit, but the batch counts it as failed: it ends with the failure
+    // summary, as the InfoLog says.
+    std::uint32_t givenUpMask(BatchKind kind) const;
     static std::uint32_t fullMask(BatchKind kind);
     // How long one attempt of a record waits for its reply before it is sent again or given up:
     // 801 poll intervals, an interval being SessionOptions::pollInterval for channels and ten of
@@ -244,6 +251,8 @@ private:
     // Counts the armings of each kind, so that the thread notices a batch that was cancelled by
     // the version gate and armed anew while it still served the old one.
     std::array<std::uint64_t, kBatchKinds> m_armings{};
+    // Per kind, the records given up in its last batch: zeroed by arming, set by the transfer thread.
+    std::array<std::atomic<std::uint32_t>, kBatchKinds> m_givenUp{};
     std::thread m_transferThread;
 };
 

@@ -71,6 +71,7 @@ void Session::serveBatch(const BatchDescriptor& batch)
     const BatchKind kind = batch.kind;
     std::atomic<std::uint32_t>& pending = this->*batch.pending;
     std::atomic<std::uint32_t>& done = this->*batch.done;
+    std::atomic<std::uint32_t>& givenUp = m_givenUp[static_cast<std::size_t>(kind)];
     const std::chrono::microseconds budget = attemptBudget(kind);
     // Three rules hold for channel reads alone: the main window is refreshed after every send,
     // the thread pauses one poll interval after every answered record, and m_bChannelRead follows
@@ -94,6 +95,13 @@ void Session::serveBatch(const BatchDescriptor& batch)
         if (i == 0) {
             m_infoLog.clear();
         }
+        if (timeouts == 0) {
+            // Replies name no request: a reply for this record that came before its first send
+            // answers an earlier request (one of the batch before, or another tool's), and would
+            // let the record pass without the unit having answered this batch. Only replies from
+            // now on count; those to this record's earlier sends, late as they may be, still do.
+            done.fetch_and(~bit);
+        }
         sendBatchRecord(kind, static_cast<std::uint8_t>(batch.firstCode + i));
         if (channelRead) {
             postRefresh();
@@ -116,6 +124,7 @@ void Session::serveBatch(const BatchDescriptor& batch)
         case RecordWait::Missed:
             ++timeouts;
             if (timeouts >= m_options.sendsPerRecord) {
+                givenUp.fetch_or(bit);
                 pending.fetch_and(~bit);
                 timeouts = 0;
                 if (channelRead) {
@@ -135,8 +144,9 @@ void Session::serveBatch(const BatchDescriptor& batch)
     }
 
     // The read flag changes before the summary is posted: once the user sees the summary, the
-    // page's write gate already knows the outcome.
-    if (done.load() == fullMask(kind)) {
+    // page's write gate already knows the outcome. A record given up stays failed, even when its
+    // reply has come in since: the InfoLog has said so already.
+    if ((done.load() & ~givenUp.load()) == fullMask(kind)) {
         if (!batch.isWrite) {
             this->*batch.readFlag = 1;
         }

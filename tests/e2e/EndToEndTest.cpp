@@ -4,20 +4,9 @@
 // sender's address (they arrive on an interface socket) or by broadcast (they arrive on the main
 // socket). Skipped where network namespaces cannot be made.
 
-#include "net/EventQueue.h"
-#include "net/Session.h"
-#include "net/UdpEndpoint.h"
-#include "protocol/TextConv.h"
-#include "sim/SimUnit.h"
-#include "sim/StateFile.h"
-#include "support/Netns.h"
-#include "support/RecordingView.h"
-
-#include <gtest/gtest.h>
+#include "LabFixture.h"
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,16 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using sim::SimUnit;
 
-// Only reached when something is lost; the tests never measure time.
-constexpr auto kSafetyNet = 20s;
-
-struct RunningUnits
-{
-    std::vector<SimUnit> units; // as they started
-    std::string statePath;
-    std::unique_ptr<NetnsProcess> process;
-};
-
 std::size_t countLinesFrom(const std::string& log, const std::string& source)
 {
     std::istringstream in(log);
@@ -49,92 +28,7 @@ std::size_t countLinesFrom(const std::string& log, const std::string& source)
     return n;
 }
 
-class EndToEnd : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (auto why = NetnsUnavailable()) {
-            GTEST_SKIP() << *why;
-        }
-        m_lab = std::make_unique<NetnsLab>();
-        ASSERT_TRUE(m_lab->ok()) << m_lab->error();
-        m_pc = m_lab->addNamespace("pc");
-        ASSERT_TRUE(m_lab->connect(m_pc, "eth0", "10.77.0.1/24")) << m_lab->error();
-    }
-
-    // A namespace at address cidr running rvunit-sim with the factory units of the given numbers.
-    RunningUnits& startUnits(const std::string& cidr, const std::vector<std::uint32_t>& numbers,
-                             const std::vector<std::string>& options)
-    {
-        const std::string tag = "units" + std::to_string(m_units.size());
-        const std::string ns = m_lab->addNamespace(tag);
-        // The default route lets the simulator's wildcard socket send limited broadcasts.
-        EXPECT_TRUE(m_lab->connect(ns, "eth0", cidr, true)) << m_lab->error();
-
-        RunningUnits& running = m_units.emplace_back();
-        for (std::uint32_t n : numbers) {
-            running.units.push_back(sim::MakeFactoryUnit(n));
-        }
-        const std::string loadPath = m_lab->tempPath(tag + "-start.json");
-        running.statePath = m_lab->tempPath(tag + ".json");
-        std::string error;
-        EXPECT_TRUE(sim::SaveStateFile(loadPath, running.units, error)) << error;
-
-        std::vector<std::string> args{"--load", loadPath, "--state", running.statePath};
-        args.insert(args.end(), options.begin(), options.end());
-        running.process = std::make_unique<NetnsProcess>(ns, RV_SIM_PATH, args);
-        EXPECT_TRUE(running.process->waitForOutput("replies to", kSafetyNet)) << running.process->output();
-        return running;
-    }
-
-    // The tool's side: this thread enters the PC's namespace, so the endpoint's sockets (made on
-    // this thread by start() and by every search) and its threads belong to it.
-    void startTool()
-    {
-        m_scope = std::make_unique<NetnsScope>(m_pc);
-        ASSERT_TRUE(m_scope->ok()) << m_scope->error();
-        m_session = std::make_unique<Session>(m_view, std::make_unique<UdpEndpoint>());
-        m_session->start();
-    }
-
-    void TearDown() override
-    {
-        m_session.reset();
-        m_scope.reset();
-        for (RunningUnits& running : m_units) {
-            running.process->stop();
-        }
-    }
-
-    bool runUntil(const std::function<bool()>& pred) { return m_queue.runUntil(pred, kSafetyNet); }
-
-    std::vector<SimUnit> savedState(RunningUnits& running)
-    {
-        EXPECT_EQ(running.process->stop(), 0) << running.process->output();
-        std::string error;
-        auto units = sim::LoadStateFile(running.statePath, error);
-        EXPECT_TRUE(units.has_value()) << error;
-        return units.value_or(std::vector<SimUnit>{});
-    }
-
-    // Search, then select the unit with this MAC and wait for its network settings.
-    void searchAndSelect(const MacAddress& mac, std::size_t expectedRows)
-    {
-        m_session->OnSearch();
-        ASSERT_TRUE(runUntil([&] { return m_view.deviceRows.size() >= expectedRows; }));
-        m_session->OnDblclkDeviceList(FormatMacPlain(mac));
-        ASSERT_TRUE(runUntil([&] { return m_session->m_bUnitSelected != 0; }));
-    }
-
-    std::unique_ptr<NetnsLab> m_lab;
-    std::string m_pc;
-    std::vector<RunningUnits> m_units;
-    std::unique_ptr<NetnsScope> m_scope;
-    EventQueue m_queue;
-    RecordingView m_view{m_queue};
-    std::unique_ptr<Session> m_session;
-};
+using EndToEnd = LabTest;
 
 TEST_F(EndToEnd, SearchListsUnitsAnsweringTheSenderAndByBroadcastAndSelectsEach)
 {

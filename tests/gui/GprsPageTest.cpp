@@ -271,6 +271,7 @@ TEST_F(GprsPageTest, AllowEditingEnablesTheIntervalsWhichAreSentEitherWay)
 
 TEST_F(GprsPageTest, PhoneTextsTrimmedAndCountedBeforeTheyAreStored)
 {
+    selectUnit();
     dlg->session().m_bGprsRead = 1;
     // A number that is not taken leaves its bit clear and its slot as the last write left it.
     struct Case
@@ -356,6 +357,7 @@ TEST_F(GprsPageTest, TargetTextsAreCutToTheirFieldsAndCleared)
 
 TEST_F(GprsPageTest, WorkTypeWithoutASelectionTravelsAs0xFF)
 {
+    selectUnit();
     dlg->session().m_bGprsRead = 1;
     // Typed text is no item: the selection goes, the text stays as typed (nothing completes it
     // to an item it does not select), and nothing is added to the list.

@@ -220,10 +220,11 @@ TEST_F(LedPageTest, ReadRequestAndReplyWithTheirInfoLogLines)
 
 TEST_F(LedPageTest, WriteOfTheStartUpPageIsAllZeros)
 {
+    selectUnit();
     // The page as it starts: empty edits, no selections, nothing checked, and the record zero.
     dlg->session().m_bLedRead = 1;
     const Bytes sent = write();
-    EXPECT_EQ(sent, WriteFrame(MacAddress{}, Bytes(LedRecord::kPayloadSize, 0)));
+    EXPECT_EQ(sent, WriteFrame(kMac, Bytes(LedRecord::kPayloadSize, 0)));
     EXPECT_EQ(sent.size(), kWriteFrameSize);
     EXPECT_EQ(infoLog(), "设置LED显示屏参数... \r\n");
 
@@ -296,6 +297,7 @@ TEST_F(LedPageTest, NumbersAreReadLenientlyAndCutToSixteenBits)
 
 TEST_F(LedPageTest, CountsOutsideTheListsLeaveNoSelectionAndAreSentAsZero)
 {
+    selectUnit();
     struct Case
     {
         std::uint16_t channels, columns;
@@ -315,6 +317,7 @@ TEST_F(LedPageTest, CountsOutsideTheListsLeaveNoSelectionAndAreSentAsZero)
 
 TEST_F(LedPageTest, SwitchBytesOtherThanZeroShowCheckedAndAreSentAsOne)
 {
+    selectUnit();
     deliverRead(LedBytes{}.u8(2, 2).u8(3, 0xFF).u8(4, 0).bytes());
     EXPECT_TRUE(ledCheck(Led::IDC_SHOW_DATA_TABLE)->isChecked());
     EXPECT_TRUE(ledCheck(Led::IDC_HEADER_ENABLED)->isChecked());
@@ -328,6 +331,7 @@ TEST_F(LedPageTest, SwitchBytesOtherThanZeroShowCheckedAndAreSentAsOne)
 
 TEST_F(LedPageTest, TextsEndInAZeroAndKeepTheOldBytesAfterIt)
 {
+    selectUnit();
     // Each text area last held an eight-letter text, and the unit left bytes after its zero.
     const std::string old = std::string("ABCDEFGH\0", 9) + std::string(55, 'z');
     std::string longAscii;

@@ -7,9 +7,12 @@
 #include "app/ConfigApp.h"
 #include "pages/BaseParamPage.h"
 #include "pages/GprsParamPage.h"
+#include "protocol/ParamFrame.h"
 #include "res/Resources.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -325,6 +328,71 @@ TEST_F(GuiTest, DoubleClickSelectsTheUnitAndReadsItsNetworkSettings)
     EXPECT_EQ(endpoint->sent().back(), (Bytes{0xAA, 0x00, 0x07, 0x03, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0x6F, 0x9E}));
     EXPECT_EQ(netEdit(Net::IDC_MAC)->text(), "1A-2B-3C-4D-5E-6F");
     EXPECT_EQ(infoLog(), "读取参数...\r\n");
+}
+
+// Everything the pages show: each edit's text, each list's choice, each box's tick, in widget order.
+QStringList PagesShown(const CConfigDlg& dlg)
+{
+    QStringList shown;
+    for (const QLineEdit* edit : dlg.findChildren<QLineEdit*>()) {
+        shown << edit->objectName() + "=" + edit->text();
+    }
+    for (const QComboBox* combo : dlg.findChildren<QComboBox*>()) {
+        shown << combo->objectName() + "#" + QString::number(combo->currentIndex());
+    }
+    for (const QAbstractButton* box : dlg.findChildren<QCheckBox*>()) {
+        shown << box->objectName() + (box->isChecked() ? "+" : "-");
+    }
+    return shown;
+}
+
+// Any host on the LAN can send to port 1901. After a double click, a reply whose bytes 4-9 name
+// another unit (a second host answering the broadcast with its own records) changes no page, no
+// record, no flag and no InfoLog line; the selected unit's own replies still fill every page.
+TEST_F(GuiTest, RepliesOfAnotherUnitChangeNoPage)
+{
+    const sim::SimUnit own = sim::MakeFactoryUnit(1);
+    const sim::SimUnit other = sim::MakeFactoryUnit(9);
+    deliverDevice(own.ip, own.mac, own.firmware, own.name);
+    dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
+    dlg->OnDblclkDeviceList();
+    const QStringList before = PagesShown(*dlg);
+
+    const auto replies = [](const sim::SimUnit& unit) {
+        Bytes net;
+        ByteWriter writer(net);
+        unit.net.encode(writer);
+        std::vector<Bytes> all{sim::BuildHostReply(3, unit.mac, net)};
+        for (const std::uint8_t code : {kBaseRead, kGprsRead, kLedRead, std::uint8_t{kChannelReadBase + 2},
+                                        std::uint8_t{kRelayReadBase + 1}, std::uint8_t{kSlotReadBase + 3}}) {
+            all.push_back(sim::BuildHostReply(10, unit.mac,
+                                              sim::BuildParamReply(code, EncodeParamPayload(code, unit.params), 1000)));
+        }
+        return all;
+    };
+    for (const Bytes& reply : replies(other)) {
+        deliver(reply);
+    }
+    EXPECT_EQ(PagesShown(*dlg), before);
+    EXPECT_EQ(dlg->session().records(), ParamRecords{});
+    EXPECT_EQ(dlg->session().netRecord(), NetRecord{});
+    EXPECT_EQ(dlg->session().m_bUnitSelected.load(), 0);
+    EXPECT_EQ(dlg->session().m_bBaseRead.load(), 0);
+    EXPECT_EQ(dlg->session().m_dwChanReadDone.load(), 0u);
+    EXPECT_EQ(infoLog(), "读取参数...\r\n");
+
+    for (const Bytes& reply : replies(own)) {
+        deliver(reply);
+    }
+    EXPECT_NE(PagesShown(*dlg), before);
+    EXPECT_EQ(dlg->session().netRecord(), own.net);
+    EXPECT_EQ(dlg->session().records().base, own.params.base);
+    EXPECT_EQ(dlg->session().records().channels[2], own.params.channels[2]);
+    EXPECT_EQ(dlg->session().records().modbusSlots[3], own.params.modbusSlots[3]);
+    EXPECT_EQ(dlg->session().m_dwChanReadDone.load(), 0x4u);
+    EXPECT_EQ(infoLog(), "读取参数...\r\n读取网络参数成功！\r\n读取设备参数成功！\r\n读取GPRS无线参数成功！\r\n"
+                         "读取LED屏参数成功！\r\n");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(GuiTest, SwitchingTabsShowsOnePageAndSendsNothing)

@@ -208,6 +208,7 @@ TEST_F(ModbusPageTest, ReadAndWriteAreRefusedUntilTheirPreconditionsHold)
 
 TEST_F(ModbusPageTest, ReplySelectsItsSlotWithoutStoringTheOneOnShow)
 {
+    selectUnit();
     deliverSlot(2, {7, 1, 2, 40, 8});
     EXPECT_EQ(slotCombo()->currentText(), "槽位2");
     expectShown({7, 1, 2, 40, 8}, "slot 2");
@@ -239,6 +240,7 @@ TEST_F(ModbusPageTest, ReplySelectsItsSlotWithoutStoringTheOneOnShow)
 
 TEST_F(ModbusPageTest, EditsStayWithTheirSlotWhileTheUserMovesBetweenSlots)
 {
+    selectUnit();
     deliverSlot(9, {9, 1, 1, 90, 9});
     deliverSlot(4, {4, 1, 4, 40, 4});
     ASSERT_EQ(slotCombo()->currentText(), "槽位4");
@@ -278,6 +280,7 @@ TEST_F(ModbusPageTest, EditsStayWithTheirSlotWhileTheUserMovesBetweenSlots)
 
 TEST_F(ModbusPageTest, NumbersAreTakenLenientlyAndCutToTheirFieldWidths)
 {
+    selectUnit();
     struct Case
     {
         const char* text;

@@ -75,6 +75,7 @@ TEST_F(NetPageTest, WriteBeforeAnyReadSendsThePageAndZerosElsewhere)
 
 TEST_F(NetPageTest, ReplyIsShownAndWrittenBackWithUneditedBytesKept)
 {
+    selectUnit(kMac);
     Bytes payload(NetRecord::kSize, 0);
     payload[0] = 0x81;
     const Bytes ip{0x09, 0x00, 0xA8, 0xC0}, gateway{0xFE, 0x00, 0x0A, 0x0A}, mask{0x00, 0x00, 0xFF, 0xFF};
@@ -140,6 +141,7 @@ TEST_F(NetPageTest, DhcpDisablesTheAddressesButStillSendsThem)
 
 TEST_F(NetPageTest, ReceivedModeAndConnectionCountOutsideTheListsAreShownAndSentBack)
 {
+    selectUnit(kMac);
     // Mode byte 0x00: DHCP, the three address fields disabled. A connection count of 9 has no item
     // in 1046: no selection, and a write sends 0xFF (the low byte of −1).
     Bytes payload(NetRecord::kSize, 0);
@@ -230,6 +232,7 @@ TEST_F(NetPageTest, FactoryResetIsAddressedToTheSelectedUnit)
 
 TEST_F(NetPageTest, ServerTextsKeepTheBytesAfterTheirNul)
 {
+    selectUnit(kMac);
     // The last reply held longer texts, with bytes after each NUL that the unit left there.
     Bytes payload(NetRecord::kSize, 0);
     const std::string server1 = "old-longer-name.example.com";

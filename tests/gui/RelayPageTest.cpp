@@ -177,6 +177,7 @@ TEST_F(RelayPageTest, ReadWithoutUnitAndWriteBeforeAReadAreRefused)
 
 TEST_F(RelayPageTest, ReplyShowsItsRelayAndAModeOutsideTheListShowsNone)
 {
+    selectUnit();
     struct Case
     {
         int relay;

@@ -256,6 +256,50 @@ TEST_F(SilentRelayTest, RelayGivenUpAfterFourSendsKeepsReadFlag)
     EXPECT_EQ(view.progress.back(), "继电器参数读取失败......");
 }
 
+// Replies name no request. An acknowledgement of relay 5 that comes before relay 5 is sent in this
+// batch (a late one of the batch before, or another tool's) must not let relay 5 pass: the unit
+// never acknowledged this batch's relay 5.
+TEST_F(SilentRelayTest, AReplyThatCameBeforeItsRecordWasSentDoesNotCount)
+{
+    unit.silenceFor(kRelayWriteBase, 1);                          // relay 1 keeps the batch waiting
+    unit.silence(static_cast<std::uint8_t>(kRelayWriteBase + 4)); // relay 5 never answers
+    answerFromUnit();
+    selectUnit();
+    ASSERT_TRUE(session->armBatch(BatchKind::RelayWrite));
+    ASSERT_TRUE(fake->waitForSent(1, 10s));
+    receive(ParamReplyDatagram(kRelayWriteBase + 4, ParamRecords{})); // while relay 1 is awaited
+    ASSERT_TRUE(runUntilProgress("继电器参数写入失败......"));
+
+    EXPECT_EQ(session->infoLog().text(), "写入继电器5参数失败\r\n");
+    EXPECT_EQ(session->m_dwRelayWriteDone.load(), 0xEFU);
+    EXPECT_FALSE(view.hasProgress("---继电器参数写入成功!---"));
+}
+
+// A reply that comes after its record was given up still lands, but the batch the InfoLog has
+// called failed does not end with the success summary.
+TEST_F(SilentRelayTest, ARecordGivenUpStaysFailedWhenItsReplyComesLater)
+{
+    const auto relay3 = static_cast<std::uint8_t>(kRelayReadBase + 2);
+    unit.silence(relay3);
+    unit.silenceFor(kRelayReadBase + 3, 1); // relay 4's first attempt waits out its time
+    answerFromUnit();
+    selectUnit();
+    session->m_bRelayRead = 0;
+    ASSERT_TRUE(session->armBatch(BatchKind::RelayRead));
+    ASSERT_TRUE(runUntilProgress("正在读取继电器4参数"));
+    ParamRecords late;
+    late.relays[2] = {2, 33, 44};
+    receive(ParamReplyDatagram(relay3, late));
+    ASSERT_TRUE(runUntilProgress("继电器参数读取失败......"));
+
+    EXPECT_EQ(session->infoLog().text(), "读取继电器3参数失败\r\n");
+    EXPECT_EQ(session->m_dwRelayReadDone.load(), 0xFFU);
+    EXPECT_EQ(session->givenUpMask(BatchKind::RelayRead), 0x04U);
+    EXPECT_EQ(session->records().relays[2], late.relays[2]); // what the unit sent is shown all the same
+    EXPECT_EQ(session->m_bRelayRead.load(), 0);
+    EXPECT_FALSE(view.hasProgress("---继电器参数读取成功!---"));
+}
+
 TEST_F(SilentRelayTest, RetryCountStartsAgainAfterARecordAnswers)
 {
     unit.silenceFor(kRelayReadBase, 2);                          // relay 1 answers its third send

@@ -229,8 +229,8 @@ namespace {
 
 // One session serving many units in turn: with the filter on, a late reply of the previous unit
 // (its MAC in bytes 4-9) changes nothing of the unit now selected; replies of the selected unit,
-// replies that leave the MAC zero, and every discovery reply still count. Without it (the GUI) the
-// dispatch takes every reply, as the units expect.
+// replies that leave the MAC zero, and every discovery reply still count. Without it the dispatch
+// takes every reply, whichever unit sent it.
 class ReplyFilterTest : public SessionFixture, public ::testing::WithParamInterface<bool>
 {
 protected:

@@ -63,20 +63,21 @@ private:
     UnitLink& m_link;
 };
 
-// The real endpoint with a tap: every datagram goes to the session first, then to the link's
-// observer, both on the user-interface thread and in this order, so the observer sees a reply
-// after the session has applied it.
+// The real endpoint with a tap. Each datagram becomes one call on the user-interface thread that
+// hands it to the session's dispatch and then to the link's observer. One call, not two posted
+// one after the other: a wait that ends on what the dispatch did (a version refusal that empties
+// the pending mask, an acknowledgement) must find the observer's note of the same reply made, and
+// the receive thread may be held up between two posts.
 class UnitLink::TapEndpoint final : public Endpoint
 {
 public:
     explicit TapEndpoint(UnitLink& link) : m_link(link) {}
-    void open(DatagramHandler onDatagram, FailureHandler onFailure) override
+    // The session's own handler is not used: the link dispatches to the session itself.
+    void open(DatagramHandler /*onDatagram*/, FailureHandler onFailure) override
     {
         m_inner.open(
-            [this, onDatagram = std::move(onDatagram)](Bytes datagram) {
-                Bytes copy = datagram;
-                onDatagram(std::move(datagram));
-                m_link.m_queue.post([this, copy = std::move(copy)] { m_link.observe(copy); });
+            [&link = m_link](Bytes datagram) {
+                link.m_queue.post([&link, datagram = std::move(datagram)] { link.receive(datagram); });
             },
             std::move(onFailure));
     }
@@ -110,6 +111,14 @@ UnitLink::~UnitLink()
 bool UnitLink::runUntil(const std::function<bool()>& pred, Duration timeout)
 {
     return m_queue.runUntil(pred, timeout);
+}
+
+void UnitLink::receive(const Bytes& datagram)
+{
+    if (m_session) {
+        m_session->OnUdpReceived(datagram);
+    }
+    observe(datagram);
 }
 
 void UnitLink::observe(const Bytes& datagram)
@@ -196,7 +205,10 @@ StepResult UnitLink::batch(BatchKind kind, const std::string& what)
     runUntil([&] { return m_session->pendingMask(kind).load() == 0; },
              std::chrono::duration_cast<Duration>(budget) + Duration(1000));
     m_queue.runUntilIdle();
-    const std::uint32_t missing = Session::fullMask(kind) & ~m_session->doneMask(kind).load();
+    // A record given up stays failed even when its reply came in afterwards, as the session's
+    // summary has it.
+    const std::uint32_t missing =
+        Session::fullMask(kind) & (~m_session->doneMask(kind).load() | m_session->givenUpMask(kind));
     if (m_versionRefused) {
         return {"the unit's version is refused by this tool"};
     }
@@ -291,21 +303,36 @@ StepResult UnitLink::writeSet(const std::string& set, const config::UnitConfig& 
         }
         return result;
     }
+    // The record goes into the session before every send, not once: a late reply of the read
+    // before (or of any read) overwrites the session's record when it comes, and a send after it
+    // would put the unit's old values back and count its acknowledgement as the write's.
     if (set == "base" && config.base) {
-        r.base = *config.base;
         s.m_bBaseRead = 1;
         return singleRecord(
-            kBaseWrite, [&] { s.writeBase(); }, "write base");
+            kBaseWrite,
+            [&] {
+                r.base = *config.base;
+                s.writeBase();
+            },
+            "write base");
     }
     if (set == "gprs" && config.gprs) {
-        r.gprs = *config.gprs;
         return singleRecord(
-            kGprsWrite, [&] { s.writeGprs(); }, "write gprs");
+            kGprsWrite,
+            [&] {
+                r.gprs = *config.gprs;
+                s.writeGprs();
+            },
+            "write gprs");
     }
     if (set == "led" && config.led) {
-        r.led = *config.led;
         return singleRecord(
-            kLedWrite, [&] { s.writeLed(); }, "write led");
+            kLedWrite,
+            [&] {
+                r.led = *config.led;
+                s.writeLed();
+            },
+            "write led");
     }
     if (set == "channels" && config.channels) {
         r.channels = *config.channels;

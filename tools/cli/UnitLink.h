@@ -77,6 +77,8 @@ private:
     class View;
     class TapEndpoint;
 
+    // One received datagram, on this thread: the session's dispatch, then the observer.
+    void receive(const Bytes& datagram);
     void observe(const Bytes& datagram);
     bool runUntil(const std::function<bool()>& pred, Duration timeout);
     StepResult singleRecord(std::uint8_t code, const std::function<void()>& send, const std::string& what);

@@ -68,12 +68,51 @@ std::string CommandText(HostCommand command)
     return "command " + std::to_string(static_cast<unsigned>(command));
 }
 
+// Salts that keep the fates of one answer independent of each other.
+constexpr std::uint64_t kDropSalt = 0x6C6F7374;      // "lost"
+constexpr std::uint64_t kDuplicateSalt = 0x74776963; // "twic"
+constexpr std::uint64_t kDamageSalt = 0x64616D61;    // "dama"
+constexpr std::uint64_t kDamageBitSalt = 0x62697421; // "bit!"
+
+// splitmix64's finaliser: every input bit reaches every output bit.
+std::uint64_t Mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15u;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+std::uint32_t RequestKey(HostCommand command, std::uint8_t subCommand = 0)
+{
+    return (static_cast<std::uint32_t>(command) << 8) | subCommand;
+}
+
 } // namespace
 
 UnitSimulator::UnitSimulator(std::vector<SimUnit> units, SimOptions options)
-    : m_units(std::move(units)), m_options(options), m_random(options.seed),
-      m_drop(std::clamp(options.dropProbability, 0.0, 1.0)), m_discoveryCache(m_units.size())
+    : m_units(std::move(units)), m_options(options), m_heard(m_units.size()), m_paramRequests(m_units.size()),
+      m_discoveryCache(m_units.size())
 {}
+
+UnitSimulator::Hearing UnitSimulator::hear(std::size_t unit, std::uint32_t key)
+{
+    return {unit, key, m_heard[unit][key]++};
+}
+
+double UnitSimulator::fate(std::uint64_t salt, const Hearing& hearing) const
+{
+    std::uint64_t x = Mix(m_options.seed ^ salt);
+    x = Mix(x ^ hearing.unit);
+    x = Mix(x ^ hearing.key);
+    x = Mix(x ^ hearing.count);
+    return static_cast<double>(x >> 11) * 0x1.0p-53;
+}
+
+bool UnitSimulator::gone(std::size_t unit) const
+{
+    return m_options.vanishAfter && m_paramRequests[unit] >= *m_options.vanishAfter;
+}
 
 HandleResult UnitSimulator::handleDatagram(ByteView datagram)
 {
@@ -102,7 +141,11 @@ HandleResult UnitSimulator::handleDatagram(ByteView datagram)
         matched = m_units.size();
     } else {
         for (std::size_t i = 0; i < m_units.size(); ++i) {
-            if (m_units[i].mac != request->mac) {
+            if (m_units[i].mac != request->mac && !m_options.impostor) {
+                continue;
+            }
+            if (gone(i)) {
+                ++result.ignored;
                 continue;
             }
             ++matched;
@@ -136,7 +179,7 @@ HandleResult UnitSimulator::handleDatagram(ByteView datagram)
         if (request->command != HostCommand::HC_DISCOVER) {
             result.log += " for " + FormatMacDashed(request->mac);
             if (matched == 0) {
-                result.log += ": no such unit";
+                result.log += result.ignored > 0 ? ": unit gone, ignored" : ": no such unit";
                 return result;
             }
         }
@@ -144,6 +187,12 @@ HandleResult UnitSimulator::handleDatagram(ByteView datagram)
             ": " + std::to_string(result.replies.size()) + " repl" + (result.replies.size() == 1 ? "y" : "ies");
         if (result.dropped > 0) {
             result.log += ", " + std::to_string(result.dropped) + " dropped";
+        }
+        if (result.damaged > 0) {
+            result.log += ", " + std::to_string(result.damaged) + " damaged";
+        }
+        if (result.laterVersion) {
+            result.log += ", version " + std::to_string(m_options.laterVersion);
         }
         if (result.stateChanged) {
             result.log += ", settings changed";
@@ -156,7 +205,9 @@ void UnitSimulator::discover(HandleResult& result)
 {
     result.replies.reserve(m_units.size());
     for (std::size_t i = 0; i < m_units.size(); ++i) {
-        emit(i, discoveryReply(i), result);
+        if (!gone(i)) {
+            emit(hear(i, RequestKey(HostCommand::HC_DISCOVER)), discoveryReply(i), result);
+        }
     }
 }
 
@@ -180,7 +231,8 @@ void UnitSimulator::readNet(std::size_t unit, HandleResult& result)
     Bytes record;
     ByteWriter w(record);
     m_units[unit].net.encode(w);
-    emit(unit, BuildHostReply(static_cast<std::uint8_t>(HostCommand::HC_READ_NET), m_units[unit].mac, record), result);
+    emit(hear(unit, RequestKey(HostCommand::HC_READ_NET)),
+         BuildHostReply(static_cast<std::uint8_t>(HostCommand::HC_READ_NET), m_units[unit].mac, record), result);
 }
 
 bool UnitSimulator::writeNet(std::size_t unit, ByteView payload)
@@ -225,6 +277,7 @@ bool UnitSimulator::writeMac(std::size_t unit, ByteView payload)
 
 bool UnitSimulator::param(std::size_t unit, ByteView frame, HandleResult& result)
 {
+    ++m_paramRequests[unit];
     if (frame.size() < 2) {
         return false;
     }
@@ -245,22 +298,44 @@ bool UnitSimulator::param(std::size_t unit, ByteView frame, HandleResult& result
 
     // A read is answered with the record, a write with an acknowledgement that carries only the
     // trailer.
-    Bytes reply = info.isWrite ? BuildParamReply(code, {}, m_options.unitVersion)
-                               : BuildParamReply(code, EncodeParamPayload(code, u.params), m_options.unitVersion);
+    const std::uint16_t version = m_options.versionChangeAfter && m_paramRequests[unit] > *m_options.versionChangeAfter
+                                      ? m_options.laterVersion
+                                      : m_options.unitVersion;
+    result.laterVersion |= version != m_options.unitVersion;
+    Bytes reply = info.isWrite ? BuildParamReply(code, {}, version)
+                               : BuildParamReply(code, EncodeParamPayload(code, u.params), version);
+    const Hearing hearing = hear(unit, RequestKey(HostCommand::HC_PARAM, code));
+    bool damaged = false;
     if (m_options.corruptCheck) {
         reply.back() ^= 0xFF;
+        damaged = true;
+    } else if (m_options.damageProbability > 0.0 && fate(kDamageSalt, hearing) < m_options.damageProbability) {
+        // One bit anywhere in the frame; a CRC-16 sees every single-bit error.
+        const auto bit =
+            static_cast<std::size_t>(fate(kDamageBitSalt, hearing) * static_cast<double>(reply.size() * 8));
+        reply[bit / 8] = static_cast<std::uint8_t>(reply[bit / 8] ^ (1u << (bit % 8)));
+        damaged = true;
     }
-    emit(unit, BuildHostReply(m_options.replyCommand, u.mac, reply), result);
+    const std::size_t copies = emit(hearing, BuildHostReply(m_options.replyCommand, u.mac, reply), result);
+    if (damaged) {
+        result.damaged += copies;
+    }
     return !(u.params == before);
 }
 
-void UnitSimulator::emit(std::size_t unit, Bytes datagram, HandleResult& result)
+std::size_t UnitSimulator::emit(const Hearing& hearing, Bytes datagram, HandleResult& result)
 {
-    if (m_options.dropProbability > 0.0 && m_drop(m_random)) {
+    if (m_options.dropProbability > 0.0 && fate(kDropSalt, hearing) < m_options.dropProbability) {
         ++result.dropped;
-        return;
+        return 0;
     }
-    result.replies.push_back({unit, std::move(datagram)});
+    if (m_options.duplicateProbability > 0.0 && fate(kDuplicateSalt, hearing) < m_options.duplicateProbability) {
+        result.replies.push_back({hearing.unit, datagram});
+        result.replies.push_back({hearing.unit, std::move(datagram)});
+        return 2;
+    }
+    result.replies.push_back({hearing.unit, std::move(datagram)});
+    return 1;
 }
 
 } // namespace rv::sim

@@ -21,6 +21,7 @@
 #endif
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -57,9 +58,14 @@ struct Settings
     std::string replyTo = "sender";
     std::string broadcastAddress = "255.255.255.255";
     double drop = 0.0;
+    double duplicate = 0.0;
+    double damage = 0.0;
     std::vector<int> neverAnswer;
     int delayMs = 0;
     bool corruptCheck = false;
+    std::string versionChange; // "N:V"
+    std::optional<std::uint32_t> vanishAfter;
+    bool impostor = false;
     std::string stateFile;
     std::string loadFile;
     std::uint64_t seed = 1;
@@ -212,6 +218,33 @@ private:
     std::set<std::string> m_reported;
 };
 
+struct VersionChange
+{
+    std::uint32_t after;
+    std::uint16_t version;
+};
+
+// "N:V": after N parameter requests, version V.
+std::optional<VersionChange> ParseVersionChange(const std::string& text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    const char* begin = text.data();
+    const char* middle = begin + colon;
+    const char* end = begin + text.size();
+    std::uint32_t after = 0;
+    unsigned version = 0;
+    const auto [afterEnd, afterError] = std::from_chars(begin, middle, after);
+    const auto [versionEnd, versionError] = std::from_chars(middle + 1, end, version);
+    if (afterError != std::errc{} || afterEnd != middle || versionError != std::errc{} || versionEnd != end ||
+        version > 25599) {
+        return std::nullopt;
+    }
+    return VersionChange{after, static_cast<std::uint16_t>(version)};
+}
+
 int Run(const Settings& s)
 {
     // Units: from a state file, or fresh from the factory.
@@ -235,6 +268,15 @@ int Run(const Settings& s)
     options.unitVersion = static_cast<std::uint16_t>(s.unitVersion);
     options.replyCommand = static_cast<std::uint8_t>(s.replyCommand);
     options.dropProbability = s.drop;
+    options.duplicateProbability = s.duplicate;
+    options.damageProbability = s.damage;
+    if (!s.versionChange.empty()) {
+        const VersionChange change = ParseVersionChange(s.versionChange).value(); // checked by the option
+        options.versionChangeAfter = change.after;
+        options.laterVersion = change.version;
+    }
+    options.vanishAfter = s.vanishAfter;
+    options.impostor = s.impostor;
     for (int code : s.neverAnswer) {
         options.neverAnswer.set(static_cast<std::size_t>(code));
     }
@@ -413,6 +455,16 @@ int main(int argc, char** argv)
         ->type_name("P")
         ->check(CLI::Range(0.0, 1.0))
         ->capture_default_str();
+    app.add_option("--duplicate", s.duplicate, "probability, 0 to 1, that a reply arrives twice (1: every reply)")
+        ->type_name("P")
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str();
+    app.add_option("--damage", s.damage,
+                   "probability, 0 to 1, that a parameter reply is damaged on its way: one bit of its "
+                   "ParamFrame flipped, so that its check fails")
+        ->type_name("P")
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str();
     app.add_option("--never-answer", s.neverAnswer, "parameter sub-commands the units ignore entirely, e.g. 71,5")
         ->type_name("LIST")
         ->delimiter(',')
@@ -422,6 +474,21 @@ int main(int argc, char** argv)
         ->check(CLI::Range(0, 600000))
         ->capture_default_str();
     app.add_flag("--corrupt-check", s.corruptCheck, "send parameter replies with a wrong check");
+    app.add_option("--version-change", s.versionChange,
+                   "after N parameter requests a unit answers with unit version V instead of --version")
+        ->type_name("N:V")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return ParseVersionChange(text) ? std::string() : "expected N:V, V from 0 to 25599, not " + text;
+            },
+            ""));
+    app.add_option("--vanish-after", s.vanishAfter,
+                   "after N parameter requests a unit is gone, as if unplugged: it neither acts on nor "
+                   "answers any request from then on")
+        ->type_name("N");
+    app.add_flag("--impostor", s.impostor,
+                 "act on every request whatever MAC it names, and answer with these units' own MAC and "
+                 "records (a second host answering for another unit)");
     app.add_option("--state", s.stateFile, "save every unit's state as JSON to FILE after each change and at exit")
         ->type_name("FILE");
     auto* loadOption = app.add_option("--load", s.loadFile, "start from the units in a state FILE (written by --state)")
@@ -429,13 +496,18 @@ int main(int argc, char** argv)
                            ->check(CLI::ExistingFile);
     loadOption->excludes(unitsOption);
     loadOption->excludes(nameOption);
-    app.add_option("--seed", s.seed, "seed of the random reply losses")->type_name("N")->capture_default_str();
+    app.add_option("--seed", s.seed,
+                   "seed of the losses, duplicates and damage: with one seed, a unit's nth answer to the same "
+                   "request always has the same fate")
+        ->type_name("N")
+        ->capture_default_str();
     app.add_flag("-v,--verbose", s.verbose, "one line per request on standard error");
     app.footer("Examples:\n"
                "  rvunit-sim --units 1000\n"
                "  rvunit-sim --port 19999 --bind 127.0.0.1 --units 3 --verbose\n"
                "  rvunit-sim --state units.json            (later: --load units.json --state units.json)\n"
                "  rvunit-sim --drop 0.2 --never-answer 71 --delay 50\n"
+               "  rvunit-sim --duplicate 1 --damage 0.3 --version-change 40:600 --vanish-after 60\n"
                "Stop with Ctrl+C (SIGINT) or SIGTERM; the state file is written before the program ends.");
 
     app.allow_windows_style_options(false); // '/' starts a path, not an option, on every system

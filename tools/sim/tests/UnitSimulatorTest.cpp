@@ -278,6 +278,133 @@ TEST_F(UnitSimulatorTest, DroppedRepliesStillTakeEffect)
     }
 }
 
+// What a unit makes of its nth hearing of one request: whether its reply is lost or doubled depends
+// on the seed and on that alone, not on what else the units heard before.
+TEST_F(UnitSimulatorTest, ReplyFatesFollowTheSeedAndTheRequestsOwnHistory)
+{
+    SimOptions options;
+    options.dropProbability = 0.3;
+    options.duplicateProbability = 0.3;
+    options.seed = 11;
+    UnitSimulator quiet = makeSimulator(options, 2);
+    UnitSimulator busy = makeSimulator(options, 2);
+    std::size_t lost = 0;
+    std::size_t doubled = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (unsigned code = kChannelReadBase; code < kChannelReadBase + kChannelCount; ++code) {
+            // The busy unit hears other traffic in between: a search, another unit's read.
+            busy.handleDatagram(BuildDiscoverRequest());
+            busy.handleDatagram(ParamRequest(mac(2), code));
+            const HandleResult a = quiet.handleDatagram(ParamRequest(mac(1), code));
+            const HandleResult b = busy.handleDatagram(ParamRequest(mac(1), code));
+            ASSERT_EQ(a.replies.size(), b.replies.size()) << code << " round " << round;
+            ASSERT_EQ(a.dropped, b.dropped);
+            lost += a.dropped;
+            doubled += a.replies.size() == 2 ? 1 : 0;
+            if (a.replies.size() == 2) {
+                EXPECT_EQ(a.replies[0].datagram, a.replies[1].datagram);
+            }
+        }
+    }
+    // 128 answers: some of each fate, none of them all.
+    EXPECT_GT(lost, 15u);
+    EXPECT_LT(lost, 65u);
+    EXPECT_GT(doubled, 10u);
+    EXPECT_LT(doubled, 50u);
+
+    options.dropProbability = 0.0;
+    options.duplicateProbability = 1.0;
+    UnitSimulator twice = makeSimulator(options, 3);
+    EXPECT_EQ(twice.handleDatagram(BuildDiscoverRequest()).replies.size(), 6u);
+    EXPECT_EQ(twice.handleDatagram(BuildReadNetRequest(mac(3))).replies.size(), 2u);
+}
+
+// A damaged reply fails its check (never the version gate): the tool drops it whatever bit was hit.
+TEST_F(UnitSimulatorTest, DamagedParamRepliesFailTheirCheckAndOnlyThem)
+{
+    SimOptions options;
+    options.damageProbability = 0.5;
+    UnitSimulator sim = makeSimulator(options, 1);
+    std::size_t damaged = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (unsigned code = kSlotReadBase; code < kSlotReadBase + kModbusSlotCount; ++code) {
+            const HandleResult result = sim.handleDatagram(ParamRequest(mac(1), code));
+            ASSERT_EQ(result.replies.size(), 1u);
+            const ByteView frame = FrameOf(result.replies[0].datagram);
+            ParamRecords tool;
+            const ParseOutcome outcome = ParseParamFrame(frame, static_cast<std::uint16_t>(frame.size()), tool).outcome;
+            EXPECT_EQ(outcome, result.damaged == 1 ? ParseOutcome::Dropped : ParseOutcome::Accepted) << code;
+            damaged += result.damaged;
+        }
+    }
+    EXPECT_GT(damaged, 35u);
+    EXPECT_LT(damaged, 93u);
+    // Discovery and the network settings are no ParamFrames: untouched.
+    options.damageProbability = 1.0;
+    UnitSimulator all = makeSimulator(options, 1);
+    EXPECT_EQ(DecodeDiscoveryReply(all.handleDatagram(BuildDiscoverRequest()).replies.at(0).datagram).mac, mac(1));
+    EXPECT_EQ(all.handleDatagram(BuildReadNetRequest(mac(1))).damaged, 0u);
+}
+
+// Both count the parameter requests a unit hears, each unit for itself: after the third, unit 1
+// answers with another version; after the fifth it is gone, and its neighbour is not.
+TEST_F(UnitSimulatorTest, AVersionChangeAndAVanishingLandAfterTheirRequestCount)
+{
+    SimOptions options;
+    options.versionChangeAfter = 3;
+    options.laterVersion = 600;
+    options.vanishAfter = 5;
+    UnitSimulator sim = makeSimulator(options, 2);
+    const auto versionOf = [](const HandleResult& result) {
+        const ByteView frame = FrameOf(result.replies.at(0).datagram);
+        return 100 * frame[frame.size() - 6] + frame[frame.size() - 5];
+    };
+    EXPECT_EQ(sim.handleDatagram(BuildReadNetRequest(mac(1))).replies.size(), 1u); // no parameter request
+    for (unsigned code = kRelayReadBase; code < kRelayReadBase + 3; ++code) {
+        EXPECT_EQ(versionOf(sim.handleDatagram(ParamRequest(mac(1), code))), 1000) << code;
+    }
+    ParamRecords written;
+    written.relays[3] = {2, 7, 8};
+    HandleResult fourth = sim.handleDatagram(ParamRequest(mac(1), kRelayWriteBase + 3, written));
+    EXPECT_EQ(versionOf(fourth), 600);
+    EXPECT_TRUE(fourth.stateChanged); // the unit took the write before answering with its new version
+    EXPECT_EQ(versionOf(sim.handleDatagram(ParamRequest(mac(1), kBaseRead))), 600);
+
+    written.relays[4] = {2, 9, 9};
+    const HandleResult sixth = sim.handleDatagram(ParamRequest(mac(1), kRelayWriteBase + 4, written));
+    EXPECT_TRUE(sixth.replies.empty());
+    EXPECT_FALSE(sixth.stateChanged);
+    EXPECT_EQ(sixth.ignored, 1u);
+    EXPECT_EQ(sim.units()[0].params.relays[4], MakeFactoryUnit(1).params.relays[4]);
+    EXPECT_TRUE(sim.handleDatagram(BuildReadNetRequest(mac(1))).replies.empty());
+    const HandleResult search = sim.handleDatagram(BuildDiscoverRequest());
+    ASSERT_EQ(search.replies.size(), 1u);
+    EXPECT_EQ(search.replies[0].unit, 1u);
+    EXPECT_EQ(versionOf(sim.handleDatagram(ParamRequest(mac(2), kBaseRead))), 1000);
+}
+
+// A second host answering for others: whatever MAC a request names, the impostor acts on it and
+// answers with its own MAC and its own records.
+TEST_F(UnitSimulatorTest, AnImpostorAnswersEveryMacWithItsOwn)
+{
+    SimOptions options;
+    options.impostor = true;
+    UnitSimulator impostor(std::vector<SimUnit>{MakeFactoryUnit(9)}, options);
+    for (const Bytes& request : {ParamRequest(mac(1), kChannelReadBase + 4), BuildReadNetRequest(mac(2)),
+                                 ParamRequest(mac(9), kChannelReadBase + 4)}) {
+        const HandleResult result = impostor.handleDatagram(request);
+        ASSERT_EQ(result.replies.size(), 1u);
+        const Bytes& d = result.replies[0].datagram;
+        EXPECT_EQ(MacAddress({d[4], d[5], d[6], d[7], d[8], d[9]}), mac(9));
+    }
+    ParamRecords tool;
+    const HandleResult read = impostor.handleDatagram(ParamRequest(mac(1), kChannelReadBase + 4));
+    const ByteView frame = FrameOf(read.replies.at(0).datagram);
+    ASSERT_EQ(ParseParamFrame(frame, static_cast<std::uint16_t>(frame.size()), tool).code(), kChannelReadBase + 4);
+    EXPECT_EQ(tool.channels[4], MakeFactoryUnit(9).params.channels[4]);
+    EXPECT_NE(tool.channels[4], MakeFactoryUnit(1).params.channels[4]);
+}
+
 TEST_F(UnitSimulatorTest, NetworkWritesDefaultsAndMacChange)
 {
     UnitSimulator sim = makeSimulator({}, 2);
