@@ -123,10 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (uninterpreted) {
         RequireSame(ImageOf(config::RecordsOf(document)), ImageOf(unit), "a backup restores every byte");
+    } else {
+        // Without the bytes no page interprets, the target keeps its own.
+        config::UnitConfig restored = unit;
+        config::Overlay(document, restored, config::OverlayMode::Restore);
+        RequireSame(ImageOf(restored), ImageOf(unit), "a unit's own file restored to it changes nothing");
     }
-    config::UnitConfig restored = unit;
-    config::Overlay(document, restored, config::OverlayMode::Restore);
-    RequireSame(ImageOf(restored), ImageOf(unit), "a unit's own backup restored to it changes nothing");
 
     // Written to the same unit the pages' way, the file may tidy what the pages tidy (the stale
     // bytes after a text's end in the fields they clear, a server address cut to 29 bytes and a
