@@ -44,7 +44,7 @@ constexpr std::array<BatchKind, 6> kKinds = {BatchKind::ChannelRead, BatchKind::
 constexpr const char* kVersionRefused = "此版本设备不能使用该软件,请使用其他版本软件";
 
 // The page call that shows record i of ReadCodes().
-test::ShowCall ShowOf(std::size_t i)
+RV_FUZZ_CHECK test::ShowCall ShowOf(std::size_t i)
 {
     const SubCommandInfo info = DescribeSubCommand(ReadCodes()[i]);
     switch (info.kind) {
@@ -109,7 +109,7 @@ public:
         m_queue.runUntilIdle();
     }
 
-    void receive(const Bytes& datagram)
+    RV_FUZZ_CHECK void receive(const Bytes& datagram)
     {
         const ParamRecords recordsBefore = ExactCopy(m_session.records());
         const NetRecord netBefore = ExactCopy(m_session.netRecord());
@@ -124,8 +124,9 @@ public:
         const bool netChanged = !SameBytes(m_session.netRecord(), netBefore);
         const std::array<std::uint32_t, 6> pendingAfter = masks(&Session::pendingMask);
         const std::array<std::uint32_t, 6> doneAfter = masks(&Session::doneMask);
+        const bool recordsChanged = !SameBytes(m_session.records(), recordsBefore);
         bool anyRecordChanged = netChanged;
-        for (std::size_t i = 0; i < ReadCodes().size(); ++i) {
+        for (std::size_t i = 0; recordsChanged && i < ReadCodes().size(); ++i) {
             if (!SameRecord(m_session.records(), recordsBefore, i)) {
                 anyRecordChanged = true;
                 Require(shown(ShowOf(i)), "a record changes only with its page shown");
@@ -158,7 +159,7 @@ public:
     }
 
 private:
-    std::array<std::uint32_t, 6> masks(std::atomic<std::uint32_t>& (Session::*mask)(BatchKind))
+    RV_FUZZ_CHECK std::array<std::uint32_t, 6> masks(std::atomic<std::uint32_t>& (Session::*mask)(BatchKind))
     {
         std::array<std::uint32_t, 6> values{};
         for (std::size_t k = 0; k < kKinds.size(); ++k) {
@@ -167,12 +168,12 @@ private:
         return values;
     }
 
-    bool shown(const test::ShowCall& call) const
+    RV_FUZZ_CHECK bool shown(const test::ShowCall& call) const
     {
         return std::find(m_view.shows.begin(), m_view.shows.end(), call) != m_view.shows.end();
     }
 
-    bool fromSelectedOrZero(const Bytes& d) const
+    RV_FUZZ_CHECK bool fromSelectedOrZero(const Bytes& d) const
     {
         if (d.size() > kHostCommandOffset && d[kHostCommandOffset] == 2) {
             return true; // discovery replies are taken from every unit

@@ -22,6 +22,10 @@
 #include <type_traits>
 #include <vector>
 
+// On the harness's own checks: their branches are no coverage of the code under test, and
+// tracing them would cost time on every input and hand the fuzzer features that mean nothing.
+#define RV_FUZZ_CHECK __attribute__((no_sanitize("coverage")))
+
 namespace rv::fuzz {
 
 // Reads the input front to back; what is missing reads as zero or as fewer bytes.
@@ -57,7 +61,7 @@ private:
 
 // A rule the code must keep whatever arrives. A broken one aborts, which the fuzzer reports as a
 // crash with the input that caused it.
-inline void Require(bool ok, const char* rule)
+RV_FUZZ_CHECK inline void Require(bool ok, const char* rule)
 {
     if (!ok) {
         std::fprintf(stderr, "broken rule: %s\n", rule);
@@ -106,7 +110,7 @@ bool SameBytes(const T& a, const T& b)
 }
 
 // Whether record i, in the order of ReadCodes(), holds the same bytes in a and b.
-inline bool SameRecord(const ParamRecords& a, const ParamRecords& b, std::size_t i)
+RV_FUZZ_CHECK inline bool SameRecord(const ParamRecords& a, const ParamRecords& b, std::size_t i)
 {
     const SubCommandInfo info = DescribeSubCommand(ReadCodes()[i]);
     switch (info.kind) {
