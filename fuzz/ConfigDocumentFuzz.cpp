@@ -45,21 +45,19 @@ const config::UnitConfig& UnitSets()
 
 constexpr const char* kSetNames[] = {"net", "base", "gprs", "channels", "relays", "slots", "led"};
 
-void CheckOverlay(const config::Document& document, config::OverlayMode mode)
+RV_FUZZ_CHECK void CheckOverlay(const config::Document& document, config::OverlayMode mode)
 {
-    const ConfigImage before = ImageOf(UnitSets());
     config::UnitConfig once = UnitSets();
     config::Overlay(document, once, mode);
-    const ConfigImage after = ImageOf(once);
     const std::vector<std::string> named = document.sets();
-    for (std::size_t i = 0; i < before.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(kSetNames); ++i) {
         if (std::find(named.begin(), named.end(), kSetNames[i]) == named.end()) {
-            Require(after[i] == before[i], "a document changes only the sets it names");
+            Require(SameSet(once, UnitSets(), i), "a document changes only the sets it names");
         }
     }
     config::UnitConfig twice = once;
     config::Overlay(document, twice, mode);
-    RequireSame(ImageOf(twice), after, "a document applied twice changes nothing more than once");
+    RequireSame(twice, once, "a document applied twice changes nothing more than once");
 }
 
 } // namespace
@@ -91,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const config::ReadResult back = config::ReadDocument(again, "again.json");
     Require(back.document.has_value(), "a file the tool writes, it reads");
-    RequireSame(ImageOf(config::RecordsOf(*back.document)), ImageOf(records),
-                "a written file reads back to its records");
+    RequireSame(config::RecordsOf(*back.document), records, "a written file reads back to its records");
     Require(back.document->unit() == document.unit(), "the unit identity reads back");
 
     Require(config::Diff(document, document).empty(), "a document differs from itself nowhere");

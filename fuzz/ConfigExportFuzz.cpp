@@ -122,12 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(document.unit() == identity, "the unit identity reads back");
 
     if (uninterpreted) {
-        RequireSame(ImageOf(config::RecordsOf(document)), ImageOf(unit), "a backup restores every byte");
+        RequireSame(config::RecordsOf(document), unit, "a backup restores every byte");
     } else {
         // Without the bytes no page interprets, the target keeps its own.
         config::UnitConfig restored = unit;
         config::Overlay(document, restored, config::OverlayMode::Restore);
-        RequireSame(ImageOf(restored), ImageOf(unit), "a unit's own file restored to it changes nothing");
+        RequireSame(restored, unit, "a unit's own file restored to it changes nothing");
     }
 
     // Written to the same unit the pages' way, the file may tidy what the pages tidy (the stale
@@ -137,6 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config::Overlay(document, applied, config::OverlayMode::Apply);
     config::UnitConfig again = applied;
     config::Overlay(document, again, config::OverlayMode::Apply);
-    RequireSame(ImageOf(again), ImageOf(applied), "a unit's own file applied twice changes nothing more than once");
+    RequireSame(again, applied, "a unit's own file applied twice changes nothing more than once");
     return 0;
 }
