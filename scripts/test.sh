@@ -18,4 +18,5 @@ echo "== tests under AddressSanitizer and UBSan (GUI-free layers) =="
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 echo "== all tests =="
 ctest --test-dir build --output-on-failure -j"$jobs"
+scripts/ci-fuzz.sh
 scripts/ci-windows.sh

@@ -50,63 +50,94 @@ std::string ParseErrorText(const std::string& what)
     return ": " + (tag == std::string::npos ? what : what.substr(tag + 2));
 }
 
-// A member named twice in one object: the parser keeps one of the two without a word, so the
-// file is refused instead. Paths name array elements by position, as "[entry 2]".
-class DuplicateFinder
+// Watches the parse for what a document may not hold and the parsed value would not show:
+//
+// A member named twice in one object: the parser keeps one of the two without a word, so the file
+// is refused instead. Paths name array elements by position, as "[entry 2]".
+//
+// Nesting deeper than kMaxDepth: a document nests four levels (the document, a set, a numbered
+// entry or the phones, a {"hex": ...} value). Anything deeper is refused while parsing and never
+// built, so that a file of nothing but brackets costs neither memory nor the stack of the
+// recursive walks (dump, copy) over the value. Paths are put together only for a message, never
+// for every level, which would cost memory in the square of the depth.
+class StructureWatch
 {
 public:
-    bool operator()(int, Json::parse_event_t event, Json& parsed)
+    static constexpr std::size_t kMaxDepth = 8;
+
+    // depth: the containers open around the event, those discarded included.
+    bool operator()(int depth, Json::parse_event_t event, Json& parsed)
     {
+        const auto level = static_cast<std::size_t>(depth);
         switch (event) {
         case Json::parse_event_t::object_start:
         case Json::parse_event_t::array_start:
-            m_stack.push_back({event == Json::parse_event_t::array_start, childPath(), {}, 0, {}});
+            if (level >= kMaxDepth) {
+                // Discarded with all it holds: no end event and no value event come for it.
+                if (level == kMaxDepth) {
+                    if (!m_tooDeep) {
+                        m_tooDeep = path();
+                    }
+                    countChild();
+                }
+                return false;
+            }
+            m_stack.push_back({event == Json::parse_event_t::array_start, {}, 0, {}});
             break;
         case Json::parse_event_t::key:
-            m_stack.back().key = parsed.get<std::string>();
-            if (!m_stack.back().keys.insert(m_stack.back().key).second) {
-                m_duplicates.push_back(childPath());
+            if (level == m_stack.size()) { // not inside a discarded container
+                Frame& f = m_stack.back();
+                f.key = parsed.get<std::string>();
+                if (!f.keys.insert(f.key).second) {
+                    m_duplicates.push_back(path());
+                }
             }
             break;
         case Json::parse_event_t::object_end:
         case Json::parse_event_t::array_end:
             m_stack.pop_back();
-            [[fallthrough]];
+            countChild();
+            break;
         case Json::parse_event_t::value:
-            if (!m_stack.empty() && m_stack.back().array) {
-                ++m_stack.back().count;
-            }
+            countChild();
             break;
         }
         return true;
     }
 
     const std::vector<std::string>& duplicates() const { return m_duplicates; }
+    // The path of the first value nested too deep.
+    const std::optional<std::string>& tooDeep() const { return m_tooDeep; }
 
 private:
     struct Frame
     {
         bool array;
-        std::string path;
         std::set<std::string> keys;
-        std::size_t count;
-        std::string key;
+        std::size_t count; // elements of an array completed so far
+        std::string key;   // the object's current member
     };
 
-    std::string childPath() const
+    void countChild()
     {
-        if (m_stack.empty()) {
-            return {};
+        if (!m_stack.empty() && m_stack.back().array) {
+            ++m_stack.back().count;
         }
-        const Frame& f = m_stack.back();
-        if (f.array) {
-            return f.path + "[entry " + std::to_string(f.count + 1) + "]";
+    }
+
+    // The path of the value being read now.
+    std::string path() const
+    {
+        std::string p;
+        for (const Frame& f : m_stack) {
+            p = f.array ? p + "[entry " + std::to_string(f.count + 1) + "]" : Join(p, f.key);
         }
-        return Join(f.path, f.key);
+        return p;
     }
 
     std::vector<Frame> m_stack;
     std::vector<std::string> m_duplicates;
+    std::optional<std::string> m_tooDeep;
 };
 
 } // namespace
@@ -303,20 +334,28 @@ ReadResult CheckDocument(Json doc, std::string_view fileName)
 
 ReadResult ReadDocument(std::string_view text, std::string_view fileName)
 {
-    DuplicateFinder duplicates;
+    StructureWatch watch;
     Json doc;
     try {
-        doc = Json::parse(text, std::ref(duplicates));
+        doc = Json::parse(text, std::ref(watch));
     } catch (const Json::exception& e) {
         ReadResult result;
         result.faults.push_back(std::string(fileName) + ": not valid JSON" + ParseErrorText(e.what()));
         return result;
     }
+    if (const std::optional<std::string>& path = watch.tooDeep()) {
+        // What is left of the value has holes where the deep parts were: check nothing more.
+        ReadResult result;
+        result.faults.push_back(std::string(fileName) + ": " + *path + ": nested deeper than " +
+                                std::to_string(StructureWatch::kMaxDepth) +
+                                " levels; a configuration file nests 4 at most");
+        return result;
+    }
     ReadResult result = CheckDocument(std::move(doc), fileName);
-    for (const std::string& path : duplicates.duplicates()) {
+    for (const std::string& path : watch.duplicates()) {
         result.faults.push_back(std::string(fileName) + ": " + path + ": named twice; a member is named once");
     }
-    if (!duplicates.duplicates().empty()) {
+    if (!watch.duplicates().empty()) {
         result.document.reset();
     }
     return result;

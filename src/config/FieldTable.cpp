@@ -90,7 +90,8 @@ const Json* Tagged(const Json& v, const char* key, std::initializer_list<const c
     if (!v.is_object() || !v.contains(key) || !v.at(key).is_string()) {
         return nullptr;
     }
-    for (const auto& [name, member] : v.items()) {
+    for (const auto& member : v.items()) {
+        const std::string& name = member.key(); // a plain name: lambdas capture no structured binding in clang 14
         if (name != key &&
             std::find_if(also.begin(), also.end(), [&](const char* a) { return name == a; }) == also.end()) {
             return nullptr;

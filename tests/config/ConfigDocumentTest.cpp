@@ -369,11 +369,23 @@ TEST(ConfigDocument, EveryFaultIsReportedWithTheFileThePathAndWhatIsAllowed)
           R"(site.json: savedAt: 5 is a number; expected a time such as "2026-12-12T12:00:00Z")"}},
         {head + R"("base": {"baudRate": 1, "baudRate": 2}})",
          {"site.json: base.baudRate: named twice; a member is named once"}},
+        {head + R"("channels": [{"channel": 1}, {"channel": 2, "name1": "a", "name1": "b"}]})",
+         {"site.json: channels[entry 2].name1: named twice; a member is named once"}},
+        // Eight levels are read and checked; a ninth is refused while parsing, before anything
+        // is built, so that a file of brackets costs no more than its length.
+        {head + R"("base": {"heartbeatInterval": [[[[[[1]]]]]]}})",
+         {"site.json: base.heartbeatInterval: [[[[[[1]]]]]] is an array; expected a whole number from 0 to 65535"}},
+        {head + R"("base": {"heartbeatInterval": [[[[[[[1]]]]]]], "baudRate": 1, "baudRate": 2}})",
+         {"site.json: base.heartbeatInterval[entry 1][entry 1][entry 1][entry 1][entry 1][entry 1]: nested deeper "
+          "than 8 levels; a configuration file nests 4 at most"}},
+        {head + R"("base": )" + std::string(200000, '[') + std::string(200000, ']') + "}",
+         {"site.json: base[entry 1][entry 1][entry 1][entry 1][entry 1][entry 1][entry 1]: nested deeper than 8 "
+          "levels; a configuration file nests 4 at most"}},
     };
     for (const Case& c : cases) {
         const ReadResult r = ReadDocument(c.text, "site.json");
-        EXPECT_FALSE(r.document) << c.text;
-        EXPECT_EQ(r.faults, c.faults) << c.text;
+        EXPECT_FALSE(r.document) << c.text.substr(0, 200);
+        EXPECT_EQ(r.faults, c.faults) << c.text.substr(0, 200);
     }
 }
 

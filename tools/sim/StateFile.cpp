@@ -149,9 +149,26 @@ std::optional<std::vector<SimUnit>> LoadStateFile(const std::string& path, std::
         error = "cannot read " + path;
         return std::nullopt;
     }
-    const json state = json::parse(in, nullptr, /*allow_exceptions=*/false);
+    // A state file nests six levels (the units, a unit, a set, an entry or the phones, a
+    // {"hex": ...} value). Anything deeper is discarded while parsing and the file refused, so that
+    // no recursive walk over the value (a copy, a message quoting it) runs out of stack.
+    constexpr int kMaxDepth = 8;
+    bool tooDeep = false;
+    const json::parser_callback_t limitDepth = [&tooDeep](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    const json state = json::parse(in, limitDepth, /*allow_exceptions=*/false);
     if (state.is_discarded()) {
         error = path + ": not valid JSON";
+        return std::nullopt;
+    }
+    if (tooDeep) {
+        error = path + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return std::nullopt;
     }
     return StateFromJson(state, error, path);

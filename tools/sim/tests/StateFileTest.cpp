@@ -123,6 +123,11 @@ TEST(StateFileTest, FileRoundTripAndUnreadableFiles)
     std::ofstream(path) << "{\"units\": [";
     EXPECT_FALSE(LoadStateFile(path, error));
     EXPECT_NE(error.find("not valid JSON"), std::string::npos);
+    // Brackets nested far beyond any state once ran the simulator out of stack.
+    std::ofstream(path) << R"({"units": [{"number": 1, "base": )" << std::string(300000, '[')
+                        << std::string(300000, ']') << "}]}";
+    EXPECT_FALSE(LoadStateFile(path, error));
+    EXPECT_NE(error.find("nested deeper than 8 levels"), std::string::npos) << error;
     EXPECT_FALSE(LoadStateFile((dir / "missing.json").string(), error));
     EXPECT_FALSE(SaveStateFile((dir / "no" / "such" / "dir.json").string(), units, error));
     std::filesystem::remove_all(dir);
