@@ -58,37 +58,11 @@ public:
     void refresh(const InfoLog&) override {}
     void messageBox(const std::string&, const std::string&, MessageIcon, MessageOwner) override {}
     void setProgressText(const std::string&) override {}
+    // Every datagram reaches the observer after the session has applied it, on this thread.
+    void datagramDispatched(ByteView datagram) override { m_link.observe(datagram); }
 
 private:
     UnitLink& m_link;
-};
-
-// The real endpoint with a tap: every datagram goes to the session first, then to the link's
-// observer, both on the user-interface thread and in this order, so the observer sees a reply
-// after the session has applied it.
-class UnitLink::TapEndpoint final : public Endpoint
-{
-public:
-    explicit TapEndpoint(UnitLink& link) : m_link(link) {}
-    void open(DatagramHandler onDatagram, FailureHandler onFailure) override
-    {
-        m_inner.open(
-            [this, onDatagram = std::move(onDatagram)](Bytes datagram) {
-                Bytes copy = datagram;
-                onDatagram(std::move(datagram));
-                m_link.m_queue.post([this, copy = std::move(copy)] { m_link.observe(copy); });
-            },
-            std::move(onFailure));
-    }
-    void bindInterfaceSockets() override { m_inner.bindInterfaceSockets(); }
-    void sendToAll(ByteView datagram) override { m_inner.sendToAll(datagram); }
-    void closeInterfaceSockets() override { m_inner.closeInterfaceSockets(); }
-    void close() override { m_inner.close(); }
-    std::string firstLocalAddress() const override { return m_inner.firstLocalAddress(); }
-
-private:
-    UnitLink& m_link;
-    UdpEndpoint m_inner;
 };
 
 UnitLink::UnitLink(const LinkTimings& timings, std::function<void(const std::string&)> progress)
@@ -97,7 +71,7 @@ UnitLink::UnitLink(const LinkTimings& timings, std::function<void(const std::str
     SessionOptions options;
     options.pollInterval = timings.pollInterval;
     options.onlySelectedUnitReplies = true;
-    m_session = std::make_unique<Session>(*m_view, std::make_unique<TapEndpoint>(*this), options);
+    m_session = std::make_unique<Session>(*m_view, std::make_unique<UdpEndpoint>(), options);
     m_session->start();
 }
 
@@ -112,7 +86,7 @@ bool UnitLink::runUntil(const std::function<bool()>& pred, Duration timeout)
     return m_queue.runUntil(pred, timeout);
 }
 
-void UnitLink::observe(const Bytes& datagram)
+void UnitLink::observe(ByteView datagram)
 {
     const std::optional<HostReply> reply = ReadHostReply(datagram);
     if (!reply || (reply->command != static_cast<std::uint8_t>(HostCommand::HC_PARAM) &&
