@@ -52,10 +52,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using rv::bench::backlogDrops;
+using rv::bench::Counters;
+using rv::bench::delta;
 using rv::bench::ms;
 using rv::bench::processCpuSeconds;
 using rv::bench::Stats;
 using rv::bench::statsOf;
+using rv::bench::threadCpuMs;
 using rv::test::NetnsLab;
 using rv::test::NetnsProcess;
 using rv::test::NetnsScope;
@@ -72,77 +76,14 @@ struct Settings
     std::string replyTo = "sender";
 };
 
-double threadCpuMs()
+rv::bench::Counters pcCounters()
 {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    return rv::bench::snmpCounters(rv::bench::ownSnmp(), "Udp");
 }
 
-// The "Udp:" counters of /proc/net/snmp by name.
-using Counters = std::map<std::string, long long>;
-
-Counters udpCounters(const std::string& snmp)
+rv::bench::Counters namespaceCounters(const std::string& ns)
 {
-    std::istringstream in(snmp);
-    std::string names;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("Udp: ", 0) != 0) {
-            continue;
-        }
-        if (names.empty()) {
-            names = line;
-            continue;
-        }
-        Counters c;
-        std::istringstream n(names.substr(5));
-        std::istringstream v(line.substr(5));
-        std::string name;
-        long long value = 0;
-        while (n >> name && v >> value) {
-            c[name] = value;
-        }
-        return c;
-    }
-    return {};
-}
-
-// The calling thread's namespace (the PC's, inside the scope).
-Counters pcCounters()
-{
-    std::ifstream in("/proc/thread-self/net/snmp");
-    std::stringstream text;
-    text << in.rdbuf();
-    return udpCounters(text.str());
-}
-
-Counters namespaceCounters(const std::string& ns)
-{
-    std::string out;
-    rv::test::RunCommand({"ip", "netns", "exec", ns, "cat", "/proc/net/snmp"}, &out);
-    return udpCounters(out);
-}
-
-// Packets the machine's input backlog dropped, all CPUs, all namespaces (second column, hex).
-long long backlogDrops()
-{
-    std::ifstream in("/proc/net/softnet_stat");
-    long long total = 0;
-    std::string processed;
-    std::string dropped;
-    std::string rest;
-    while (in >> processed >> dropped && std::getline(in, rest)) {
-        total += std::stoll(dropped, nullptr, 16);
-    }
-    return total;
-}
-
-long long delta(const Counters& after, const Counters& before, const char* name)
-{
-    const auto a = after.find(name);
-    const auto b = before.find(name);
-    return (a == after.end() ? 0 : a->second) - (b == before.end() ? 0 : b->second);
+    return rv::bench::snmpCounters(rv::bench::namespaceSnmp(ns), "Udp");
 }
 
 struct Round
@@ -165,6 +106,9 @@ struct Round
     long long sndbufErrors = 0; // the simulator's send buffer was full
     long long unitsSent = 0;    // OutDatagrams in the units' namespace
     long long backlogDrops = 0; // the whole machine
+    std::size_t queuePeak = 0;  // the most datagrams waiting for the GUI thread at once
+    std::size_t queuePeakBytes = 0;
+    unsigned long long queueDropped = 0; // by the session's receive queue
 };
 
 // Presses "搜索" and measures until every unit is listed and logged, or nothing has changed for
@@ -235,6 +179,8 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     });
 
     auto* search = dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"));
+    dlg.session().resetReceiveQueuePeak();
+    const rv::ReceiveQueueFigures queue0 = dlg.session().receiveQueueFigures();
     t0 = lastChange = lastTick = lastRow = lastLog = Clock::now();
     gui0 = lastTickCpu = threadCpuMs();
     process0 = processCpuSeconds() * 1e3;
@@ -269,6 +215,10 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     r.sndbufErrors = delta(units1, units0, "SndbufErrors");
     r.unitsSent = delta(units1, units0, "OutDatagrams");
     r.backlogDrops = backlogDrops() - drops0;
+    const rv::ReceiveQueueFigures queue1 = dlg.session().receiveQueueFigures();
+    r.queuePeak = queue1.peakWaiting;
+    r.queuePeakBytes = queue1.peakBytes;
+    r.queueDropped = queue1.dropped - queue0.dropped;
     return r;
 }
 
@@ -306,6 +256,7 @@ bool benchUnits(const Settings& s, int units)
     std::vector<double> guiCpu;
     std::vector<double> processCpu;
     std::vector<double> longestGap;
+    std::vector<double> queuePeak;
     {
         // The window's sockets are made on this thread, so they belong to the PC's namespace.
         NetnsScope scope(pc);
@@ -330,11 +281,15 @@ bool benchUnits(const Settings& s, int units)
             std::printf("  UDP: simulator sent %lld (send-buffer errors %lld), PC received %lld (receive-buffer "
                         "errors %lld), machine backlog drops %lld\n",
                         r.unitsSent, r.sndbufErrors, r.received, r.rcvbufErrors, r.backlogDrops);
+            std::printf("  receive queue: at most %zu datagrams (%.0f KiB) waiting for the GUI thread, %llu "
+                        "dropped\n",
+                        r.queuePeak, static_cast<double>(r.queuePeakBytes) / 1024.0, r.queueDropped);
             lastRow.push_back(r.lastRowMs);
             lastLog.push_back(r.lastLogMs);
             guiCpu.push_back(r.guiCpuMs);
             processCpu.push_back(r.processCpuMs);
             longestGap.push_back(r.longestGapMs);
+            queuePeak.push_back(static_cast<double>(r.queuePeak));
             idle(1000ms);
         }
         dlg.close();
@@ -349,6 +304,8 @@ bool benchUnits(const Settings& s, int units)
     line("GUI thread CPU", guiCpu);
     line("process CPU", processCpu);
     line("longest event-loop gap", longestGap);
+    const Stats q = statsOf(queuePeak);
+    std::printf("%-26s median %.0f datagrams (min %.0f, max %.0f)\n", "receive queue's peak", q.median, q.min, q.max);
     return true;
 }
 
