@@ -20,15 +20,18 @@
 // Prints figures only; it judges nothing. Needs root for the namespaces.
 
 #include "BenchFigures.h"
+#include "app/ConfigApp.h"
 #include "app/ConfigDlg.h"
 #include "net/UdpEndpoint.h"
 #include "pages/MessageBoxSeam.h"
-#include "res/Resources.h"
+#include "pages/NetParamPage.h"
 #include "support/Netns.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTextDocument>
@@ -40,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -74,6 +78,8 @@ struct Settings
     int rounds = 3;
     int capSeconds = 300;
     std::string replyTo = "sender";
+    int idleSeconds = 0;     // after the last search: the CPU the window uses with nothing to do
+    bool idleInEdit = false; // with the keyboard focus in an edit, as after typing an address
 };
 
 rv::bench::Counters pcCounters()
@@ -229,6 +235,67 @@ void idle(std::chrono::milliseconds duration)
     loop.exec();
 }
 
+// Each thread of this process: its name, the time it ran (ns, from the scheduler's own account,
+// not the 10 ms ticks of the stat file) and how often it went to sleep of its own accord.
+struct ThreadTimes
+{
+    std::string name;
+    long long runNs = 0;
+    long long sleeps = 0;
+};
+
+std::map<std::string, ThreadTimes> threadTimes()
+{
+    std::map<std::string, ThreadTimes> threads;
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string dir = entry.path().string();
+        ThreadTimes t;
+        t.name = read(dir + "/comm");
+        if (!t.name.empty() && t.name.back() == '\n') {
+            t.name.pop_back();
+        }
+        std::istringstream(read(dir + "/schedstat")) >> t.runNs;
+        const std::string status = read(dir + "/status");
+        const std::size_t at = status.find("voluntary_ctxt_switches:");
+        if (at != std::string::npos) {
+            std::istringstream(status.substr(at + 24)) >> t.sleeps;
+        }
+        threads[entry.path().filename().string()] = t;
+    }
+    return threads;
+}
+
+// The window after a search, with nothing to do: the whole process's CPU over the given time,
+// and each thread's share and wake-ups.
+void measureIdle(int seconds)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    std::printf("== idle: the window after the last search, %d s; keyboard focus on %s %s, window %s ==\n", seconds,
+                focus != nullptr ? focus->metaObject()->className() : "nothing",
+                focus != nullptr ? qPrintable(focus->objectName()) : "",
+                QApplication::activeWindow() != nullptr ? "active" : "not active");
+    const auto before = threadTimes();
+    const double cpu0 = processCpuSeconds();
+    const auto t0 = Clock::now();
+    idle(std::chrono::seconds(seconds));
+    const double cpu = (processCpuSeconds() - cpu0) * 1e3;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("process CPU %.3f ms in %.1f s = %.5f %% of one core (goal < 0.01 %%)\n", cpu, wall,
+                cpu / (wall * 1e3) * 100.0);
+    for (const auto& [tid, t] : threadTimes()) {
+        const auto b = before.find(tid);
+        const long long run = t.runNs - (b == before.end() ? 0 : b->second.runNs);
+        const long long sleeps = t.sleeps - (b == before.end() ? 0 : b->second.sleeps);
+        std::printf("  thread %s (%s): ran %.3f ms, woke %lld times\n", tid.c_str(), t.name.c_str(), run / 1e6, sleeps);
+    }
+}
+
 bool benchUnits(const Settings& s, int units)
 {
     std::printf("== search answered by %d units (replies to %s), %d rounds, platform %s ==\n", units, s.replyTo.c_str(),
@@ -292,6 +359,19 @@ bool benchUnits(const Settings& s, int units)
             queuePeak.push_back(static_cast<double>(r.queuePeak));
             idle(1000ms);
         }
+        if (s.idleSeconds > 0) {
+            if (s.idleInEdit) {
+                // As after typing an address: the focus in an edit, a key pressed there.
+                dlg.activateWindow();
+                QLineEdit* edit = dlg.netPage().edit(rv::CNetParamPage::IDC_GATEWAY);
+                edit->setFocus();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
+                QApplication::sendEvent(edit, &press);
+                QApplication::sendEvent(edit, &release);
+            }
+            measureIdle(s.idleSeconds);
+        }
         dlg.close();
     }
     sim.stop();
@@ -322,7 +402,8 @@ std::vector<int> parseList(const char* text)
 
 int usage()
 {
-    std::printf("usage: rv_gui_bench [--units N[,N...]] [--rounds N] [--cap SECONDS] [--reply-to sender|broadcast]\n");
+    std::printf("usage: rv_gui_bench [--units N[,N...]] [--rounds N] [--cap SECONDS] [--reply-to sender|broadcast]\n"
+                "                    [--idle SECONDS [--idle-in-edit]]\n");
     return 2;
 }
 
@@ -345,19 +426,24 @@ int main(int argc, char** argv)
             s.capSeconds = std::atoi(value);
         } else if (arg == "--reply-to") {
             s.replyTo = value;
+        } else if (arg == "--idle") {
+            s.idleSeconds = std::atoi(value);
+        } else if (arg == "--idle-in-edit") {
+            s.idleInEdit = true;
+            continue;
         } else {
             return usage();
         }
         ++i;
     }
-    if (s.units.empty() || s.rounds < 1 || s.capSeconds < 1 ||
+    if (s.units.empty() || s.rounds < 1 || s.capSeconds < 1 || s.idleSeconds < 0 ||
         std::any_of(s.units.begin(), s.units.end(), [](int n) { return n < 1; }) ||
         (s.replyTo != "sender" && s.replyTo != "broadcast")) {
         return usage();
     }
 
     QApplication app(argc, argv);
-    QApplication::setFont(rv::res::DialogFont(9));
+    rv::CConfigApp::PrepareGui(); // as the tool starts
     // Boxes would block the measurement; none is expected, each one is reported.
     rv::MessageBoxSeam::setHandler(
         [](const rv::MessageBoxRequest& box) { std::printf("message box: %s\n", qPrintable(box.text)); });

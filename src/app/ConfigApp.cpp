@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/ConfigApp.h"
 
+#include "app/CaretBlinkTimeout.h"
 #include "app/ConfigDlg.h"
 #include "net/AppName.h"
 #include "net/UdpEndpoint.h"
@@ -86,6 +87,10 @@ void CConfigApp::PrepareGui()
     LoadQtTranslations(*QCoreApplication::instance());
     QApplication::setFont(res::DialogFont(9));
     QApplication::setWindowIcon(res::AppIcon());
+    // Once per application, also when the tests prepare it again.
+    if (qApp->findChild<CaretBlinkTimeout*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        new CaretBlinkTimeout(CaretBlinkTimeout::kDefaultTimeout, qApp);
+    }
 }
 
 int CConfigApp::InitInstance()

@@ -14,8 +14,8 @@ public:
     // Needs a QApplication. Returns the process's exit code.
     int InitInstance();
 
-    // What the GUI needs before the first window: Qt's texts in Chinese, the dialog font, the icon.
-    // The tests start the same way.
+    // What the GUI needs before the first window: Qt's texts in Chinese, the dialog font, the icon,
+    // a caret that stops blinking when the user leaves the tool alone. The tests start the same way.
     static void PrepareGui();
 
     // Qt's own texts (the standard buttons of message boxes, the context menus of edits) in
