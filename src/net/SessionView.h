@@ -75,7 +75,8 @@ public:
     virtual void setProgressText(const std::string& text) = 0;
 
     // A received datagram has just been dispatched (whatever the session made of it), for a host
-    // that watches the replies itself. Called in order of arrival, after OnUdpReceived.
+    // that watches the replies itself: called right after OnUdpReceived returns for it. Datagrams
+    // that the receive queue dropped never get here.
     virtual void datagramDispatched(ByteView /*datagram*/) {}
 };
 
