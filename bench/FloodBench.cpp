@@ -37,6 +37,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -352,6 +354,9 @@ Round runRound(const Settings& s, FloodLab& lab)
     dlg.reset();
     idle(200ms);
     r.rssAfterKiB = rv::test::ResidentKiB();
+    // The allocator keeps what the window freed; hand it back, so that every round starts from
+    // about the same resident size.
+    ::malloc_trim(0);
     return r;
 }
 
@@ -386,9 +391,10 @@ void printRound(int number, const Round& r)
     std::printf("  GUI: longest event-loop gap %.1f ms (GUI thread running %.1f ms of it), %d gaps over 50 ms; GUI "
                 "thread CPU %.0f ms, process CPU %.0f ms\n",
                 r.longestGapMs, r.longestGapCpuMs, r.gapsOver50, r.guiCpuMs, r.processCpuMs);
-    std::printf("  memory: resident %.1f MB before the flood, peak %.1f MB, %.1f MB after the window closed; device "
-                "list %d rows, InfoLog %zu bytes, edit 1007 %d lines\n",
+    std::printf("  memory: resident %.1f MB before the flood, peak %.1f MB (%.1f MB more), %.1f MB after the window "
+                "closed; device list %d rows, InfoLog %zu bytes, edit 1007 %d lines\n",
                 static_cast<double>(r.rssBeforeKiB) / 1024.0, static_cast<double>(r.rssPeakKiB) / 1024.0,
+                static_cast<double>(r.rssPeakKiB - r.rssBeforeKiB) / 1024.0,
                 static_cast<double>(r.rssAfterKiB) / 1024.0, r.rows, r.infoLogBytes, r.editBlocks);
 }
 
@@ -455,7 +461,7 @@ int main(int argc, char** argv)
         std::printf("cannot set up: %s\n", lab.error.c_str());
         return 1;
     }
-    std::vector<double> batch, gap, peak, guiCpu, processCpu, queuePeak;
+    std::vector<double> batch, gap, peak, growth, guiCpu, processCpu, queuePeak;
     int completed = 0;
     for (int round = 1; round <= s.rounds; ++round) {
         const Round r = runRound(s, lab);
@@ -467,6 +473,7 @@ int main(int argc, char** argv)
         batch.push_back(r.batchMs);
         gap.push_back(r.longestGapMs);
         peak.push_back(static_cast<double>(r.rssPeakKiB) / 1024.0);
+        growth.push_back(static_cast<double>(r.rssPeakKiB - r.rssBeforeKiB) / 1024.0);
         guiCpu.push_back(r.guiCpuMs);
         processCpu.push_back(r.processCpuMs);
         queuePeak.push_back(static_cast<double>(r.queue.peakBytes) / 1024.0);
@@ -479,6 +486,7 @@ int main(int argc, char** argv)
     line("batch time", batch, "ms");
     line("longest event-loop gap", gap, "ms");
     line("peak resident memory", peak, "MB");
+    line("  above the start of the flood", growth, "MB");
     line("receive queue's peak", queuePeak, "KiB");
     line("GUI thread CPU", guiCpu, "ms");
     line("process CPU", processCpu, "ms");
