@@ -4,11 +4,11 @@
 # machine's load average before and after it: on a machine shared with other builds the figures
 # swing, so keep the load with them and compare medians.
 #
-#   sudo bench/run-figures.sh                   # every benchmark, about 25 minutes
+#   sudo bench/run-figures.sh                   # every benchmark, about 20 minutes
 #   sudo bench/run-figures.sh flood startup     # only some: session startup idle search flood
 #
-# BUILD (default build) names the build directory, OUT (default BUILD/bench-figures-<date>) where the
-# outputs go. Needs root (network namespaces) and, for the X11 figures, xvfb-run.
+# BUILD (default build) names the build directory, OUT (default BUILD/bench-figures-<date>)
+# where the outputs go. Needs root (network namespaces) and, for the X11 figures, xvfb-run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=${BUILD:-build}
