@@ -35,6 +35,7 @@ TEST(ReceiveQueueOnLoopback, AFloodNobodyDispatchesStaysWithinTheQueueAndTheSess
     UdpEndpoint& udp = *endpoint;
     auto session = std::make_unique<Session>(view, std::move(endpoint));
     session->start();
+    const std::uint16_t port = udp.port();
 
     std::atomic<bool> stop{false};
     std::thread flood([&] {
@@ -42,7 +43,7 @@ TEST(ReceiveQueueOnLoopback, AFloodNobodyDispatchesStaysWithinTheQueueAndTheSess
         ASSERT_GE(s, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_port = htons(udp.port());
+        to.sin_port = htons(port);
         to.sin_addr.s_addr = htonl(kLoopback);
         const Bytes junk(1000, 0x55);
         while (!stop) {
