@@ -80,7 +80,7 @@ struct ReceiveQueueFigures
     std::uint64_t dropped = 0;  // not queued: the queue was full
     std::size_t waiting = 0;    // queued now, not yet dispatched
     std::size_t waitingBytes = 0;
-    std::size_t peakWaiting = 0; // the most waiting at once since the last resetPeak
+    std::size_t peakWaiting = 0; // the most waiting at once since resetReceiveQueuePeak
     std::size_t peakBytes = 0;
 };
 
