@@ -20,15 +20,18 @@
 // Prints figures only; it judges nothing. Needs root for the namespaces.
 
 #include "BenchFigures.h"
+#include "app/ConfigApp.h"
 #include "app/ConfigDlg.h"
 #include "net/UdpEndpoint.h"
 #include "pages/MessageBoxSeam.h"
-#include "res/Resources.h"
+#include "pages/NetParamPage.h"
 #include "support/Netns.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTextDocument>
@@ -40,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -52,10 +56,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using rv::bench::backlogDrops;
+using rv::bench::Counters;
+using rv::bench::delta;
 using rv::bench::ms;
 using rv::bench::processCpuSeconds;
 using rv::bench::Stats;
 using rv::bench::statsOf;
+using rv::bench::threadCpuMs;
 using rv::test::NetnsLab;
 using rv::test::NetnsProcess;
 using rv::test::NetnsScope;
@@ -70,79 +78,18 @@ struct Settings
     int rounds = 3;
     int capSeconds = 300;
     std::string replyTo = "sender";
+    int idleSeconds = 0;     // after the last search: the CPU the window uses with nothing to do
+    bool idleInEdit = false; // with the keyboard focus in an edit, as after typing an address
 };
 
-double threadCpuMs()
+rv::bench::Counters pcCounters()
 {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    return rv::bench::snmpCounters(rv::bench::ownSnmp(), "Udp");
 }
 
-// The "Udp:" counters of /proc/net/snmp by name.
-using Counters = std::map<std::string, long long>;
-
-Counters udpCounters(const std::string& snmp)
+rv::bench::Counters namespaceCounters(const std::string& ns)
 {
-    std::istringstream in(snmp);
-    std::string names;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("Udp: ", 0) != 0) {
-            continue;
-        }
-        if (names.empty()) {
-            names = line;
-            continue;
-        }
-        Counters c;
-        std::istringstream n(names.substr(5));
-        std::istringstream v(line.substr(5));
-        std::string name;
-        long long value = 0;
-        while (n >> name && v >> value) {
-            c[name] = value;
-        }
-        return c;
-    }
-    return {};
-}
-
-// The calling thread's namespace (the PC's, inside the scope).
-Counters pcCounters()
-{
-    std::ifstream in("/proc/thread-self/net/snmp");
-    std::stringstream text;
-    text << in.rdbuf();
-    return udpCounters(text.str());
-}
-
-Counters namespaceCounters(const std::string& ns)
-{
-    std::string out;
-    rv::test::RunCommand({"ip", "netns", "exec", ns, "cat", "/proc/net/snmp"}, &out);
-    return udpCounters(out);
-}
-
-// Packets the machine's input backlog dropped, all CPUs, all namespaces (second column, hex).
-long long backlogDrops()
-{
-    std::ifstream in("/proc/net/softnet_stat");
-    long long total = 0;
-    std::string processed;
-    std::string dropped;
-    std::string rest;
-    while (in >> processed >> dropped && std::getline(in, rest)) {
-        total += std::stoll(dropped, nullptr, 16);
-    }
-    return total;
-}
-
-long long delta(const Counters& after, const Counters& before, const char* name)
-{
-    const auto a = after.find(name);
-    const auto b = before.find(name);
-    return (a == after.end() ? 0 : a->second) - (b == before.end() ? 0 : b->second);
+    return rv::bench::snmpCounters(rv::bench::namespaceSnmp(ns), "Udp");
 }
 
 struct Round
@@ -165,6 +112,9 @@ struct Round
     long long sndbufErrors = 0; // the simulator's send buffer was full
     long long unitsSent = 0;    // OutDatagrams in the units' namespace
     long long backlogDrops = 0; // the whole machine
+    std::size_t queuePeak = 0;  // the most datagrams waiting for the GUI thread at once
+    std::size_t queuePeakBytes = 0;
+    unsigned long long queueDropped = 0; // by the session's receive queue
 };
 
 // Presses "搜索" and measures until every unit is listed and logged, or nothing has changed for
@@ -235,6 +185,8 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     });
 
     auto* search = dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"));
+    dlg.session().resetReceiveQueuePeak();
+    const rv::ReceiveQueueFigures queue0 = dlg.session().receiveQueueFigures();
     t0 = lastChange = lastTick = lastRow = lastLog = Clock::now();
     gui0 = lastTickCpu = threadCpuMs();
     process0 = processCpuSeconds() * 1e3;
@@ -269,6 +221,10 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     r.sndbufErrors = delta(units1, units0, "SndbufErrors");
     r.unitsSent = delta(units1, units0, "OutDatagrams");
     r.backlogDrops = backlogDrops() - drops0;
+    const rv::ReceiveQueueFigures queue1 = dlg.session().receiveQueueFigures();
+    r.queuePeak = queue1.peakWaiting;
+    r.queuePeakBytes = queue1.peakBytes;
+    r.queueDropped = queue1.dropped - queue0.dropped;
     return r;
 }
 
@@ -277,6 +233,67 @@ void idle(std::chrono::milliseconds duration)
     QEventLoop loop;
     QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Each thread of this process: its name, the time it ran (ns, from the scheduler's own account,
+// not the 10 ms ticks of the stat file) and how often it went to sleep of its own accord.
+struct ThreadTimes
+{
+    std::string name;
+    long long runNs = 0;
+    long long sleeps = 0;
+};
+
+std::map<std::string, ThreadTimes> threadTimes()
+{
+    std::map<std::string, ThreadTimes> threads;
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string dir = entry.path().string();
+        ThreadTimes t;
+        t.name = read(dir + "/comm");
+        if (!t.name.empty() && t.name.back() == '\n') {
+            t.name.pop_back();
+        }
+        std::istringstream(read(dir + "/schedstat")) >> t.runNs;
+        const std::string status = read(dir + "/status");
+        const std::size_t at = status.find("voluntary_ctxt_switches:");
+        if (at != std::string::npos) {
+            std::istringstream(status.substr(at + 24)) >> t.sleeps;
+        }
+        threads[entry.path().filename().string()] = t;
+    }
+    return threads;
+}
+
+// The window after a search, with nothing to do: the whole process's CPU over the given time,
+// and each thread's share and wake-ups.
+void measureIdle(int seconds)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    std::printf("== idle: the window after the last search, %d s; keyboard focus on %s %s, window %s ==\n", seconds,
+                focus != nullptr ? focus->metaObject()->className() : "nothing",
+                focus != nullptr ? qPrintable(focus->objectName()) : "",
+                QApplication::activeWindow() != nullptr ? "active" : "not active");
+    const auto before = threadTimes();
+    const double cpu0 = processCpuSeconds();
+    const auto t0 = Clock::now();
+    idle(std::chrono::seconds(seconds));
+    const double cpu = (processCpuSeconds() - cpu0) * 1e3;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("process CPU %.3f ms in %.1f s = %.5f %% of one core (goal < 0.01 %%)\n", cpu, wall,
+                cpu / (wall * 1e3) * 100.0);
+    for (const auto& [tid, t] : threadTimes()) {
+        const auto b = before.find(tid);
+        const long long run = t.runNs - (b == before.end() ? 0 : b->second.runNs);
+        const long long sleeps = t.sleeps - (b == before.end() ? 0 : b->second.sleeps);
+        std::printf("  thread %s (%s): ran %.3f ms, woke %lld times\n", tid.c_str(), t.name.c_str(), run / 1e6, sleeps);
+    }
 }
 
 bool benchUnits(const Settings& s, int units)
@@ -306,6 +323,7 @@ bool benchUnits(const Settings& s, int units)
     std::vector<double> guiCpu;
     std::vector<double> processCpu;
     std::vector<double> longestGap;
+    std::vector<double> queuePeak;
     {
         // The window's sockets are made on this thread, so they belong to the PC's namespace.
         NetnsScope scope(pc);
@@ -330,12 +348,29 @@ bool benchUnits(const Settings& s, int units)
             std::printf("  UDP: simulator sent %lld (send-buffer errors %lld), PC received %lld (receive-buffer "
                         "errors %lld), machine backlog drops %lld\n",
                         r.unitsSent, r.sndbufErrors, r.received, r.rcvbufErrors, r.backlogDrops);
+            std::printf("  receive queue: at most %zu datagrams (%.0f KiB) waiting for the GUI thread, %llu "
+                        "dropped\n",
+                        r.queuePeak, static_cast<double>(r.queuePeakBytes) / 1024.0, r.queueDropped);
             lastRow.push_back(r.lastRowMs);
             lastLog.push_back(r.lastLogMs);
             guiCpu.push_back(r.guiCpuMs);
             processCpu.push_back(r.processCpuMs);
             longestGap.push_back(r.longestGapMs);
+            queuePeak.push_back(static_cast<double>(r.queuePeak));
             idle(1000ms);
+        }
+        if (s.idleSeconds > 0) {
+            if (s.idleInEdit) {
+                // As after typing an address: the focus in an edit, a key pressed there.
+                dlg.activateWindow();
+                QLineEdit* edit = dlg.netPage().edit(rv::CNetParamPage::IDC_GATEWAY);
+                edit->setFocus();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
+                QApplication::sendEvent(edit, &press);
+                QApplication::sendEvent(edit, &release);
+            }
+            measureIdle(s.idleSeconds);
         }
         dlg.close();
     }
@@ -349,6 +384,8 @@ bool benchUnits(const Settings& s, int units)
     line("GUI thread CPU", guiCpu);
     line("process CPU", processCpu);
     line("longest event-loop gap", longestGap);
+    const Stats q = statsOf(queuePeak);
+    std::printf("%-26s median %.0f datagrams (min %.0f, max %.0f)\n", "receive queue's peak", q.median, q.min, q.max);
     return true;
 }
 
@@ -365,7 +402,8 @@ std::vector<int> parseList(const char* text)
 
 int usage()
 {
-    std::printf("usage: rv_gui_bench [--units N[,N...]] [--rounds N] [--cap SECONDS] [--reply-to sender|broadcast]\n");
+    std::printf("usage: rv_gui_bench [--units N[,N...]] [--rounds N] [--cap SECONDS] [--reply-to sender|broadcast]\n"
+                "                    [--idle SECONDS [--idle-in-edit]]\n");
     return 2;
 }
 
@@ -388,19 +426,24 @@ int main(int argc, char** argv)
             s.capSeconds = std::atoi(value);
         } else if (arg == "--reply-to") {
             s.replyTo = value;
+        } else if (arg == "--idle") {
+            s.idleSeconds = std::atoi(value);
+        } else if (arg == "--idle-in-edit") {
+            s.idleInEdit = true;
+            continue;
         } else {
             return usage();
         }
         ++i;
     }
-    if (s.units.empty() || s.rounds < 1 || s.capSeconds < 1 ||
+    if (s.units.empty() || s.rounds < 1 || s.capSeconds < 1 || s.idleSeconds < 0 ||
         std::any_of(s.units.begin(), s.units.end(), [](int n) { return n < 1; }) ||
         (s.replyTo != "sender" && s.replyTo != "broadcast")) {
         return usage();
     }
 
     QApplication app(argc, argv);
-    QApplication::setFont(rv::res::DialogFont(9));
+    rv::CConfigApp::PrepareGui(); // as the tool starts
     // Boxes would block the measurement; none is expected, each one is reported.
     rv::MessageBoxSeam::setHandler(
         [](const rv::MessageBoxRequest& box) { std::printf("message box: %s\n", qPrintable(box.text)); });

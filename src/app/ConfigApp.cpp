@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/ConfigApp.h"
 
+#include "app/CaretBlinkTimeout.h"
 #include "app/ConfigDlg.h"
 #include "net/AppName.h"
 #include "net/UdpEndpoint.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFontInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -21,9 +23,58 @@
 #include <memory>
 #include <utility>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 namespace rv {
 
 namespace {
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1 where there is none.
+long StatusKiB(const std::string& field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// For start-up benchmarks: when the environment sets RVCONFIG_EXIT_AFTER_SHOW, the tool prints
+// one line as soon as the main window has been painted for the first time, with its resident
+// memory then, and closes the window, which ends it. Whoever started it times the line.
+class ExitAfterFirstPaint final : public QObject
+{
+public:
+    explicit ExitAfterFirstPaint(QWidget& window) : QObject(&window), m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            // After this turn of the event loop, once the painted window is on screen.
+            QTimer::singleShot(0, &m_window, [this] {
+                std::printf("rvconfig: window shown; resident %ld KiB, peak %ld KiB\n", StatusKiB("VmRSS"),
+                            StatusKiB("VmHWM"));
+                std::fflush(stdout);
+                m_window.close();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    bool m_painted = false;
+};
 
 // Waits for the main window's first expose, then prints what the start-up found and quits.
 class SelfCheck : public QObject
@@ -108,6 +159,10 @@ QString CConfigApp::PrepareGui()
     const QString translations = LoadQtTranslations(*QCoreApplication::instance());
     QApplication::setFont(res::DialogFont(9));
     QApplication::setWindowIcon(res::AppIcon());
+    // Once per application, also when the tests prepare it again.
+    if (qApp->findChild<CaretBlinkTimeout*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        new CaretBlinkTimeout(CaretBlinkTimeout::kDefaultTimeout, qApp);
+    }
     return translations;
 }
 
@@ -118,6 +173,9 @@ int CConfigApp::InitInstance()
     int exitCode = 0;
     {
         CConfigDlg dlg(std::make_unique<UdpEndpoint>());
+        if (qEnvironmentVariableIsSet("RVCONFIG_EXIT_AFTER_SHOW")) {
+            new ExitAfterFirstPaint(dlg);
+        }
         dlg.show();
         std::unique_ptr<SelfCheck> check;
         if (selfCheck) {

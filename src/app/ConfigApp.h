@@ -21,8 +21,9 @@ public:
     // installed program this way.
     int InitInstance();
 
-    // What the GUI needs before the first window: Qt's texts in Chinese, the dialog font, the icon.
-    // The tests start the same way. Returns the Qt translation file that was loaded (empty: none).
+    // What the GUI needs before the first window: Qt's texts in Chinese, the dialog font, the icon,
+    // a caret that stops blinking when the user leaves the tool alone. The tests start the same way.
+    // Returns the Qt translation file that was loaded (empty: none).
     static QString PrepareGui();
 
     // Qt's own texts (the standard buttons of message boxes, the context menus of edits) in

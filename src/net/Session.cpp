@@ -8,6 +8,7 @@
 #include "protocol/DeviceRecord.h"
 #include "protocol/TextConv.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rv {
@@ -46,19 +47,60 @@ void Session::start()
     if (m_transferThread.joinable()) {
         return;
     }
-    std::weak_ptr<int> alive = m_alive;
-    m_endpoint->open(
-        [this, alive](Bytes datagram) {
-            // The receive thread hands over the bytes of this very datagram; the dispatch runs
-            // them on the user-interface thread in order of arrival.
-            m_view.post([this, alive, datagram = std::move(datagram)] {
-                if (!alive.expired()) {
-                    OnUdpReceived(datagram);
-                }
-            });
-        },
-        [this](const std::string& text) { onFailure(text); });
+    m_endpoint->open([this](Bytes datagram) { queueDatagram(std::move(datagram)); },
+                     [this](const std::string& text) { onFailure(text); });
     m_transferThread = std::thread([this] { transferLoop(); });
+}
+
+void Session::queueDatagram(Bytes datagram)
+{
+    const std::size_t cost = datagram.size() + kDatagramQueueCost;
+    {
+        std::lock_guard lock(m_receiveMutex);
+        ++m_receive.received;
+        if (m_receive.waitingBytes + cost > m_options.receiveQueueBytes) {
+            // The kernel drops what arrives while its receive buffer is full; this queue does the
+            // same, so that whatever is sent, the tool holds a bounded amount of it. Datagrams
+            // already queued keep their order, and later ones are queued again once the
+            // user-interface thread has caught up.
+            ++m_receive.dropped;
+            return;
+        }
+        ++m_receive.waiting;
+        m_receive.waitingBytes += cost;
+        m_receive.peakWaiting = std::max(m_receive.peakWaiting, m_receive.waiting);
+        m_receive.peakBytes = std::max(m_receive.peakBytes, m_receive.waitingBytes);
+    }
+    // The receive thread hands over the bytes of this very datagram; the dispatch runs them on
+    // the user-interface thread in order of arrival.
+    std::weak_ptr<int> alive = m_alive;
+    m_view.post([this, alive, cost, datagram = std::move(datagram)] {
+        if (alive.expired()) {
+            return;
+        }
+        {
+            // Off the account before the dispatch, which may open a modal box whose loop
+            // dispatches the datagrams behind this one.
+            std::lock_guard lock(m_receiveMutex);
+            --m_receive.waiting;
+            m_receive.waitingBytes -= cost;
+        }
+        OnUdpReceived(datagram);
+        m_view.datagramDispatched(datagram);
+    });
+}
+
+ReceiveQueueFigures Session::receiveQueueFigures() const
+{
+    std::lock_guard lock(m_receiveMutex);
+    return m_receive;
+}
+
+void Session::resetReceiveQueuePeak()
+{
+    std::lock_guard lock(m_receiveMutex);
+    m_receive.peakWaiting = m_receive.waiting;
+    m_receive.peakBytes = m_receive.waitingBytes;
 }
 
 void Session::close()

@@ -59,6 +59,31 @@ struct SessionOptions
     // others are dropped without a refresh. The command line and the main window set it; off, the
     // dispatch takes every reply whichever unit sent it.
     bool onlySelectedUnitReplies = false;
+    // Received datagrams wait for the user-interface thread in the host's queue. Any host on the
+    // LAN may send to port 1901, as fast as it likes; so that a flood cannot grow that queue
+    // without limit, the datagrams waiting there hold at most this many bytes, each counted as
+    // its length plus kDatagramQueueCost. Beyond it the receive thread drops a datagram (and
+    // counts it) instead of queueing it, and the waiting ones are still dispatched in order.
+    // A search reply costs about 170: 4 MiB holds over 24 000 of them even when the
+    // user-interface thread dispatches none meanwhile, more than twice the biggest search
+    // measured (10 000 units answering in one burst).
+    std::size_t receiveQueueBytes = std::size_t{4} << 20;
+};
+
+// What one queued datagram costs besides its bytes: the posted call that carries it, its slot in
+// the host's queue and the heap blocks' own overhead (measured with glibc's allocator: 106 to 129
+// bytes, depending on how the datagram's length rounds up).
+inline constexpr std::size_t kDatagramQueueCost = 128;
+
+// The datagrams the receive thread handed to the session and what became of them.
+struct ReceiveQueueFigures
+{
+    std::uint64_t received = 0; // handed over by the endpoint
+    std::uint64_t dropped = 0;  // not queued: the queue was full
+    std::size_t waiting = 0;    // queued now, not yet dispatched
+    std::size_t waitingBytes = 0;
+    std::size_t peakWaiting = 0; // the most waiting at once since resetReceiveQueuePeak
+    std::size_t peakBytes = 0;
 };
 
 class Session
@@ -136,6 +161,11 @@ public:
     InfoLog& infoLog() { return m_infoLog; }
     void refresh(); // shows the InfoLog
 
+    // The receive queue's figures; safe from any thread. resetReceiveQueuePeak starts the peaks
+    // afresh from what waits now.
+    ReceiveQueueFigures receiveQueueFigures() const;
+    void resetReceiveQueuePeak();
+
     std::atomic<std::uint8_t> m_bUnitSelected{0};
     std::atomic<std::uint8_t> m_bBaseRead{0};
     std::atomic<std::uint8_t> m_bGprsRead{0};
@@ -204,6 +234,8 @@ private:
     };
 
     void onFailure(const std::string& text);
+    // On the receive thread: queues the datagram for dispatch, or drops it when the queue is full.
+    void queueDatagram(Bytes datagram);
     void routeParamFrame(const HostReply& reply);
     bool fromSelectedUnit(const HostReply& reply) const;
     void failVersionGate();
@@ -241,6 +273,10 @@ private:
     MacAddress m_selectedMac{};
 
     std::thread::id m_uiThread;
+
+    // The receive queue's account: the datagrams posted to the view and not yet dispatched.
+    mutable std::mutex m_receiveMutex;
+    ReceiveQueueFigures m_receive;
     // Posted calls hold a weak reference and do nothing once the session is destroyed.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 

@@ -6,6 +6,7 @@
 // the receive thread or on the transfer thread reaches the host through post().
 
 #include "net/InfoLog.h"
+#include "protocol/ByteIo.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/Records.h"
 
@@ -72,6 +73,11 @@ public:
 
     // The progress box's text; dropped when the box is not open.
     virtual void setProgressText(const std::string& text) = 0;
+
+    // A received datagram has just been dispatched (whatever the session made of it), for a host
+    // that watches the replies itself: called right after OnUdpReceived returns for it. Datagrams
+    // that the receive queue dropped never get here.
+    virtual void datagramDispatched(ByteView /*datagram*/) {}
 };
 
 } // namespace rv

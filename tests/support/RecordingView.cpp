@@ -23,6 +23,7 @@ void RecordingView::reset()
     boxes.clear();
     progress.clear();
     lastNet = NetRecord{};
+    datagramsDispatched = 0;
 }
 
 void RecordingView::addDeviceRow(const DeviceRecord& device)

@@ -54,6 +54,7 @@ public:
     void refresh(const InfoLog& infoLog) override;
     void messageBox(const std::string& text, const std::string& caption, MessageIcon icon, MessageOwner owner) override;
     void setProgressText(const std::string& text) override;
+    void datagramDispatched(ByteView) override { ++datagramsDispatched; }
 
     // Called inside messageBox(), before it returns, as a user would act while a box is open.
     std::function<void(const MessageBoxCall&)> onMessageBox;
@@ -74,6 +75,7 @@ public:
     std::vector<MessageBoxCall> boxes;
     std::vector<std::string> progress;
     NetRecord lastNet;
+    std::size_t datagramsDispatched = 0;
 
 private:
     void notifyShow();

@@ -58,38 +58,11 @@ public:
     void refresh(const InfoLog&) override {}
     void messageBox(const std::string&, const std::string&, MessageIcon, MessageOwner) override {}
     void setProgressText(const std::string&) override {}
+    // Every datagram reaches the observer after the session has applied it, on this thread.
+    void datagramDispatched(ByteView datagram) override { m_link.observe(datagram); }
 
 private:
     UnitLink& m_link;
-};
-
-// The real endpoint with a tap. Each datagram becomes one call on the user-interface thread that
-// hands it to the session's dispatch and then to the link's observer. One call, not two posted
-// one after the other: a wait that ends on what the dispatch did (a version refusal that empties
-// the pending mask, an acknowledgement) must find the observer's note of the same reply made, and
-// the receive thread may be held up between two posts.
-class UnitLink::TapEndpoint final : public Endpoint
-{
-public:
-    explicit TapEndpoint(UnitLink& link) : m_link(link) {}
-    // The session's own handler is not used: the link dispatches to the session itself.
-    void open(DatagramHandler /*onDatagram*/, FailureHandler onFailure) override
-    {
-        m_inner.open(
-            [&link = m_link](Bytes datagram) {
-                link.m_queue.post([&link, datagram = std::move(datagram)] { link.receive(datagram); });
-            },
-            std::move(onFailure));
-    }
-    void bindInterfaceSockets() override { m_inner.bindInterfaceSockets(); }
-    void sendToAll(ByteView datagram) override { m_inner.sendToAll(datagram); }
-    void closeInterfaceSockets() override { m_inner.closeInterfaceSockets(); }
-    void close() override { m_inner.close(); }
-    std::string firstLocalAddress() const override { return m_inner.firstLocalAddress(); }
-
-private:
-    UnitLink& m_link;
-    UdpEndpoint m_inner;
 };
 
 UnitLink::UnitLink(const LinkTimings& timings, std::function<void(const std::string&)> progress)
@@ -98,7 +71,7 @@ UnitLink::UnitLink(const LinkTimings& timings, std::function<void(const std::str
     SessionOptions options;
     options.pollInterval = timings.pollInterval;
     options.onlySelectedUnitReplies = true;
-    m_session = std::make_unique<Session>(*m_view, std::make_unique<TapEndpoint>(*this), options);
+    m_session = std::make_unique<Session>(*m_view, std::make_unique<UdpEndpoint>(), options);
     m_session->start();
 }
 
@@ -113,15 +86,7 @@ bool UnitLink::runUntil(const std::function<bool()>& pred, Duration timeout)
     return m_queue.runUntil(pred, timeout);
 }
 
-void UnitLink::receive(const Bytes& datagram)
-{
-    if (m_session) {
-        m_session->OnUdpReceived(datagram);
-    }
-    observe(datagram);
-}
-
-void UnitLink::observe(const Bytes& datagram)
+void UnitLink::observe(ByteView datagram)
 {
     const std::optional<HostReply> reply = ReadHostReply(datagram);
     if (!reply || (reply->command != static_cast<std::uint8_t>(HostCommand::HC_PARAM) &&

@@ -75,11 +75,8 @@ public:
 
 private:
     class View;
-    class TapEndpoint;
 
-    // One received datagram, on this thread: the session's dispatch, then the observer.
-    void receive(const Bytes& datagram);
-    void observe(const Bytes& datagram);
+    void observe(ByteView datagram);
     bool runUntil(const std::function<bool()>& pred, Duration timeout);
     StepResult singleRecord(std::uint8_t code, const std::function<void()>& send, const std::string& what);
     StepResult batch(BatchKind kind, const std::string& what);
