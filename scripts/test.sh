@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Sets up, builds and runs every test: the full build with warnings as errors, then the GUI-free
-# layers again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the full build with warnings as errors, the GUI-free layers
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a bounded time,
+# and the Windows build with its tests under wine.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
