@@ -45,7 +45,7 @@ TEST_F(CliEndToEnd, BackupAppliedToTwoUnitsLeavesOnlyTheirIdentityDifferent)
     ASSERT_EQ(rows.size(), 1u) << rows.dump(2);
     EXPECT_EQ(rows[0]["path"], "net.staticIp");
 
-    const auto units = stopAndLoad(m_sims.front());
+    const auto units = savedState(m_units.front());
     ASSERT_EQ(units.size(), 3u);
     for (std::size_t i : {1u, 2u}) {
         EXPECT_EQ(units[i].mac, sim::FactoryMac(static_cast<std::uint32_t>(i + 1))) << "identity kept";
@@ -72,7 +72,7 @@ TEST_F(CliEndToEnd, RestoreGivesAChangedUnitBackItsRecordsByteForByte)
     r = cli({"restore", backup, "--unit", mac(2)});
     ASSERT_EQ(r.status, 0) << r.output;
 
-    const auto units = stopAndLoad(m_sims.front());
+    const auto units = savedState(m_units.front());
     ASSERT_EQ(units.size(), 1u);
     const sim::SimUnit factory = sim::MakeFactoryUnit(2);
     EXPECT_EQ(units[0].net, factory.net);
@@ -101,7 +101,7 @@ struct BadInputCase
 
 TEST_F(CliEndToEnd, BadInputExitsTwoAndSendsNothing)
 {
-    Sim& sim = startUnits("10.77.0.2/24", {1});
+    RunningUnits& sim = startUnits("10.77.0.2/24", {1});
     const BadInputCase cases[] = {
         {"unknown field", R"({"format":"rvconfig","formatVersion":1,"base":{"bauds":"9600"}})", "base.bauds"},
         {"out of range", R"({"format":"rvconfig","formatVersion":1,"relays":[{"relay":1,"duration":70000}]})",
@@ -218,7 +218,7 @@ namespace {
 // --yes sends nothing.
 TEST_F(CliEndToEnd, SetIpSetMacAndFactoryResetChangeExactlyWhatTheyName)
 {
-    Sim& sim = startUnits("10.77.0.2/24", {1, 2, 3});
+    RunningUnits& sim = startUnits("10.77.0.2/24", {1, 2, 3});
     CliRun r = cli({"--json", "search"});
     ASSERT_EQ(r.status, 0) << r.output;
     const Json found = Json::parse(r.output);
@@ -242,7 +242,7 @@ TEST_F(CliEndToEnd, SetIpSetMacAndFactoryResetChangeExactlyWhatTheyName)
     r = cli({"factory-reset", "--unit", mac(1), "--yes"});
     ASSERT_EQ(r.status, 0) << r.output;
 
-    const std::vector<sim::SimUnit> units = stopAndLoad(sim);
+    const std::vector<sim::SimUnit> units = savedState(sim);
     ASSERT_EQ(units.size(), 3u);
     std::vector<sim::SimUnit> expected{sim::MakeFactoryUnit(1), sim::MakeFactoryUnit(2), sim::MakeFactoryUnit(3)};
     expected[1].mac = MacAddress{0x02, 0x3C, 0x7A, 0x00, 0x00, 0x51};

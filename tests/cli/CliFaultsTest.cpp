@@ -82,7 +82,7 @@ TEST_P(CliFaults, ExitCodeAndReportSayExactlyWhatTheUnitTook)
     const CliFaultCase& c = GetParam();
     const sim::SimUnit factory = sim::MakeFactoryUnit(2);
     ASSERT_EQ(FormatMacDashed(factory.mac), kUnit);
-    Sim& unit = startUnits("10.77.0.2/24", {2}, c.unitOptions);
+    RunningUnits& unit = startUnits("10.77.0.2/24", {2}, c.unitOptions);
     if (c.impostor) {
         // Another unit whose records all differ from this one's, answering for every MAC.
         sim::SimUnit other = sim::MakeFactoryUnit(9);
@@ -114,7 +114,7 @@ TEST_P(CliFaults, ExitCodeAndReportSayExactlyWhatTheUnitTook)
         EXPECT_EQ(r.output, c.report);
     }
 
-    const std::vector<sim::SimUnit> saved = stopAndLoad(unit);
+    const std::vector<sim::SimUnit> saved = savedState(unit);
     ASSERT_EQ(saved.size(), 1u);
     config::UnitConfig expected;
     expected.base = factory.params.base;
