@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The start-up of the real rvconfig program: from just before it is spawned to the moment its
-// main window has been painted for the first time, and its resident memory then. rvconfig does
-// the latter itself when the environment sets RVCONFIG_EXIT_AFTER_SHOW: it prints one line with
-// its memory and closes the window. This program spawns it, times that line, and waits for the
-// end (wait4 gives its CPU time). The window is drawn on Qt's offscreen platform unless
-// QT_QPA_PLATFORM names another one (xcb under Xvfb, for instance).
+// main window has been painted for the first time, and its resident memory then. Started with
+// --self-check, rvconfig prints that line itself first, then what its start-up found, and quits.
+// This program spawns it, times that line, and waits for the end (wait4 gives its CPU time). The window is drawn on
+// Qt's offscreen platform unless QT_QPA_PLATFORM names another one (xcb under Xvfb, for instance).
 //
 // rvconfig opens its main socket on port 1901 of this host's namespace as it starts, and sends
 // nothing before a search. Prints figures only; it judges nothing.
@@ -60,7 +59,6 @@ Run runOnce()
     for (char** e = environ; *e != nullptr; ++e) {
         env.emplace_back(*e);
     }
-    env.emplace_back("RVCONFIG_EXIT_AFTER_SHOW=1");
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
     }
@@ -70,7 +68,8 @@ Run runOnce()
     }
     envp.push_back(nullptr);
     std::string program = RV_APP_PATH;
-    char* argv[] = {program.data(), nullptr};
+    std::string selfCheck = "--self-check";
+    char* argv[] = {program.data(), selfCheck.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

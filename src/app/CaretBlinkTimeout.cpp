@@ -18,7 +18,10 @@ CaretBlinkTimeout::CaretBlinkTimeout(std::chrono::milliseconds timeout, QObject*
 
 CaretBlinkTimeout::~CaretBlinkTimeout()
 {
-    setBlinking(true);
+    // As a child of the application it goes with it, when there is no flash time left to restore.
+    if (QCoreApplication::instance() != nullptr) {
+        setBlinking(true);
+    }
 }
 
 bool CaretBlinkTimeout::blinking() const

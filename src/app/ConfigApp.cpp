@@ -20,12 +20,10 @@
 #include <QWindow>
 
 #include <cstdio>
-#include <memory>
-#include <utility>
-
-#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace rv {
 
@@ -44,49 +42,16 @@ long StatusKiB(const std::string& field)
     return -1;
 }
 
-// For start-up benchmarks: when the environment sets RVCONFIG_EXIT_AFTER_SHOW, the tool prints
-// one line as soon as the main window has been painted for the first time, with its resident
-// memory then, and closes the window, which ends it. Whoever started it times the line.
-class ExitAfterFirstPaint final : public QObject
-{
-public:
-    explicit ExitAfterFirstPaint(QWidget& window) : QObject(&window), m_window(window)
-    {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &m_window && event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            // After this turn of the event loop, once the painted window is on screen.
-            QTimer::singleShot(0, &m_window, [this] {
-                std::printf("rvconfig: window shown; resident %ld KiB, peak %ld KiB\n", StatusKiB("VmRSS"),
-                            StatusKiB("VmHWM"));
-                std::fflush(stdout);
-                m_window.close();
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget& m_window;
-    bool m_painted = false;
-};
-
-// Waits for the main window's first expose, then prints what the start-up found and quits.
+// "rvconfig --self-check": waits for the main window's first paint, then prints what the start-up
+// found and quits. The first line, with the resident memory at that moment, is printed before
+// anything else is built, so a start-up benchmark can time it.
 class SelfCheck : public QObject
 {
 public:
     SelfCheck(QWidget& window, QString translations) : m_window(window), m_translations(std::move(translations))
     {
-        m_window.windowHandle()->installEventFilter(this);
+        m_window.installEventFilter(this);
         QTimer::singleShot(10000, this, [this] { Report(); });
-        if (m_window.windowHandle()->isExposed()) {
-            QTimer::singleShot(0, this, [this] { Report(); });
-        }
     }
 
     int exitCode() const { return m_exitCode; }
@@ -94,8 +59,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && m_window.windowHandle()->isExposed()) {
-            QTimer::singleShot(0, this, [this] { Report(); }); // after Qt has handled the expose
+        if (watched == &m_window && event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            // After this turn of the event loop, once the painted window is on screen.
+            QTimer::singleShot(0, this, [this] { Report(); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -107,7 +74,10 @@ private:
             return;
         }
         m_reported = true;
-        const bool exposed = m_window.windowHandle()->isExposed();
+        const bool exposed = m_painted && m_window.windowHandle() != nullptr && m_window.windowHandle()->isExposed();
+        std::printf("rvconfig: window %s; resident %ld KiB, peak %ld KiB\n", exposed ? "shown" : "not shown",
+                    StatusKiB("VmRSS"), StatusKiB("VmHWM"));
+        std::fflush(stdout);
         QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok);
         // One arg() call substitutes in one pass: a % in a title or a path is printed as it is.
         const QString lines =
@@ -127,6 +97,7 @@ private:
 
     QWidget& m_window;
     QString m_translations;
+    bool m_painted = false;
     bool m_reported = false;
     int m_exitCode = 1;
 };
@@ -173,9 +144,6 @@ int CConfigApp::InitInstance()
     int exitCode = 0;
     {
         CConfigDlg dlg(std::make_unique<UdpEndpoint>());
-        if (qEnvironmentVariableIsSet("RVCONFIG_EXIT_AFTER_SHOW")) {
-            new ExitAfterFirstPaint(dlg);
-        }
         dlg.show();
         std::unique_ptr<SelfCheck> check;
         if (selfCheck) {

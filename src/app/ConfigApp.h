@@ -14,11 +14,11 @@ class CConfigApp
 public:
     // Needs a QApplication. Returns the process's exit code.
     //
-    // "rvconfig --self-check" starts exactly as usual and, once the main window is exposed, prints
-    // what the start-up found (the window, Qt's translation file, the text of a message box's OK
-    // button, the font the dialogs got) to standard output and quits: exit code 0 when the window
-    // came up, 1 when it was not exposed within 10 s. It sends nothing. The package test starts the
-    // installed program this way.
+    // "rvconfig --self-check" starts exactly as usual and, once the main window has been painted,
+    // prints what the start-up found (the resident memory then, the window, Qt's translation file,
+    // the text of a message box's OK button, the font the dialogs got) to standard output and
+    // quits: exit code 0 when the window came up, 1 when it was not shown within 10 s. It sends
+    // nothing. The package test and the start-up benchmark start the program this way.
     int InitInstance();
 
     // What the GUI needs before the first window: Qt's texts in Chinese, the dialog font, the icon,
