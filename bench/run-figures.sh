@@ -56,7 +56,6 @@ for part in "${parts[@]}"; do
         ;;
     flood)
         run flood "$build/bench/rv_flood_bench" --rounds 5
-        run flood-mac-filter "$build/bench/rv_flood_bench" --rounds 5 --mac-filter
         # The receive queue so large that it never fills: how the tool fared without a bound.
         run flood-unbounded "$build/bench/rv_flood_bench" --rounds 5 --queue-kib 4194304
         ;;
