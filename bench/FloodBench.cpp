@@ -73,7 +73,6 @@ struct Settings
     int rounds = 3;
     unsigned rate = 0;
     std::size_t startAfter = 10000; // datagrams sent before the read is pressed
-    bool macFilter = false;
     bool channelReads = true;
     std::size_t queueKiB = rv::SessionOptions{}.receiveQueueBytes / 1024;
     int capSeconds = 120;
@@ -224,7 +223,6 @@ Round runRound(const Settings& s, FloodLab& lab)
         return r;
     }
     rv::SessionOptions options;
-    options.onlySelectedUnitReplies = s.macFilter;
     options.receiveQueueBytes = s.queueKiB * 1024;
     auto dlg = std::make_unique<rv::CConfigDlg>(std::make_unique<rv::UdpEndpoint>(), options);
     dlg->show();
@@ -401,7 +399,7 @@ void printRound(int number, const Round& r)
 int usage()
 {
     std::printf("usage: rv_flood_bench [--datagrams N] [--rounds N] [--rate PER_SECOND] [--start-after N]\n"
-                "                      [--mac-filter] [--no-channel-reads] [--queue-kib N] [--cap SECONDS]\n");
+                "                      [--no-channel-reads] [--queue-kib N] [--cap SECONDS]\n");
     return 2;
 }
 
@@ -426,8 +424,6 @@ int main(int argc, char** argv)
             s.rate = static_cast<unsigned>(value());
         } else if (arg == "--start-after") {
             s.startAfter = value();
-        } else if (arg == "--mac-filter") {
-            s.macFilter = true;
         } else if (arg == "--no-channel-reads") {
             s.channelReads = false;
         } else if (arg == "--queue-kib") {
@@ -452,10 +448,10 @@ int main(int argc, char** argv)
         std::printf("network namespaces unavailable (%s): nothing measured\n", why->c_str());
         return 0;
     }
-    std::printf("== channel read of one unit under a flood of %zu datagrams (%s), read pressed after %zu; MAC filter "
-                "%s; receive queue %zu KiB; platform %s ==\n",
+    std::printf("== channel read of one unit under a flood of %zu datagrams (%s), read pressed after %zu; "
+                "receive queue %zu KiB; platform %s ==\n",
                 s.datagrams, s.rate == 0 ? "as fast as they go" : (std::to_string(s.rate) + " per s").c_str(),
-                s.startAfter, s.macFilter ? "on" : "off", s.queueKiB, qPrintable(QApplication::platformName()));
+                s.startAfter, s.queueKiB, qPrintable(QApplication::platformName()));
     FloodLab lab;
     if (!lab.error.empty()) {
         std::printf("cannot set up: %s\n", lab.error.c_str());

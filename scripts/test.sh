@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Sets up, builds and runs every test: the full build with warnings as errors, then the whole
-# suite again under AddressSanitizer with UBSan and under ThreadSanitizer, the fuzz targets for a bounded time, and the Windows build under wine.
+# Sets up, builds and runs every test: the full build with warnings as errors, the whole suite
+# again under AddressSanitizer with UBSan and under ThreadSanitizer (GUI included), the fuzz
+# targets for a bounded time, and the Windows build with its tests under wine.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh

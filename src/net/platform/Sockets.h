@@ -106,7 +106,9 @@ private:
 
     SocketHandle m_wakeIn = kNoSocket;  // Linux: the pipe's read end; Windows: the loopback socket
     SocketHandle m_wakeOut = kNoSocket; // Linux: the pipe's write end; Windows: the same socket
-    std::uint16_t m_wakePort = 0;       // Windows: the loopback socket's port
+#ifdef _WIN32
+    std::uint16_t m_wakePort = 0; // the loopback socket's port
+#endif
 };
 
 } // namespace platform
