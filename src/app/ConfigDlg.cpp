@@ -375,7 +375,12 @@ void CConfigDlg::schedulePosted()
         }
         m_runPostedQueued = true;
     }
-    QMetaObject::invokeMethod(this, &CConfigDlg::runPosted, Qt::QueuedConnection);
+    // By name, so that Qt builds the queued call in its own code. A functor would be wrapped in a
+    // slot object built here, on the posting thread, and read on this window's thread with only
+    // Qt's event-queue lock between the two. That lock is sound, but ThreadSanitizer does not see
+    // it (Qt is not built with it): every post would show as a race on the slot object and drown
+    // the real ones.
+    QMetaObject::invokeMethod(this, "runPosted", Qt::QueuedConnection);
 }
 
 void CConfigDlg::runPosted()

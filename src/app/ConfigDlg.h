@@ -112,10 +112,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+private Q_SLOTS:
+    // Queued by name from schedulePosted (any thread).
+    void runPosted();
+
 private:
     void OnInitDialog();
     QWidget* ownerWidget(MessageOwner owner);
-    void runPosted();
     void schedulePosted();
     // Puts the rows and the InfoLog that the calls of a slice left waiting on the window.
     void showPending();
