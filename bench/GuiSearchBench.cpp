@@ -191,6 +191,11 @@ Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, s
     gui0 = lastTickCpu = threadCpuMs();
     process0 = processCpuSeconds() * 1e3;
     watchdog.start();
+    // Pressed as with the mouse: a technician's click takes the keyboard focus to the button
+    // (click() alone, like a synthetic mouse event, would leave it in the edit that had it).
+    if ((search->focusPolicy() & Qt::ClickFocus) != 0) {
+        search->setFocus(Qt::MouseFocusReason);
+    }
     search->click();
     if (!done) {
         loop.exec();
