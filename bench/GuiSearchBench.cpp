@@ -37,6 +37,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -276,6 +277,11 @@ std::map<std::string, ThreadTimes> threadTimes()
     return threads;
 }
 
+double msBetween(const timeval& a, const timeval& b)
+{
+    return static_cast<double>(b.tv_sec - a.tv_sec) * 1e3 + static_cast<double>(b.tv_usec - a.tv_usec) / 1e3;
+}
+
 // The window after a search, with nothing to do: the whole process's CPU over the given time,
 // and each thread's share and wake-ups.
 void measureIdle(int seconds)
@@ -286,6 +292,8 @@ void measureIdle(int seconds)
                 focus != nullptr ? qPrintable(focus->objectName()) : "",
                 QApplication::activeWindow() != nullptr ? "active" : "not active");
     const auto before = threadTimes();
+    rusage usage0{};
+    ::getrusage(RUSAGE_SELF, &usage0);
     const double cpu0 = processCpuSeconds();
     const auto t0 = Clock::now();
     idle(std::chrono::seconds(seconds));
@@ -293,6 +301,12 @@ void measureIdle(int seconds)
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("process CPU %.3f ms in %.1f s = %.5f %% of one core (goal < 0.01 %%)\n", cpu, wall,
                 cpu / (wall * 1e3) * 100.0);
+    rusage usage1{};
+    ::getrusage(RUSAGE_SELF, &usage1);
+    std::printf("  page faults %ld (%ld from disk), user %.3f ms, system %.3f ms\n",
+                usage1.ru_minflt - usage0.ru_minflt + usage1.ru_majflt - usage0.ru_majflt,
+                usage1.ru_majflt - usage0.ru_majflt, msBetween(usage0.ru_utime, usage1.ru_utime),
+                msBetween(usage0.ru_stime, usage1.ru_stime));
     for (const auto& [tid, t] : threadTimes()) {
         const auto b = before.find(tid);
         const long long run = t.runNs - (b == before.end() ? 0 : b->second.runNs);

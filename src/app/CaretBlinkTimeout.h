@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+class QWidget;
+
 namespace rv {
 
 class CaretBlinkTimeout final : public QObject
@@ -26,14 +28,21 @@ public:
     ~CaretBlinkTimeout() override; // the caret blinks again
 
     bool blinking() const;
-    // How long the caret blinks after the last input; counts from now.
+    // Whether the time-out runs: only while the keyboard focus is in a widget that shows a
+    // caret, so that a window with the focus elsewhere is not woken by it either.
+    bool counting() const { return m_timeout.isActive(); }
+    // How long the caret blinks after the last input; counts from now where a caret is shown.
     void setTimeout(std::chrono::milliseconds timeout);
+
+    // An editable text field, spin box or combo box: the caret blinks there.
+    static bool ShowsCaret(const QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setBlinking(bool on);
+    void restart(); // blinking, and counting from now
 
     int m_flashTime;
     QTimer m_timeout;

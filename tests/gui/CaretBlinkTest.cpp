@@ -46,5 +46,32 @@ TEST_F(CaretBlinkTest, StopsAfterTheTimeOutWithoutInputAndBlinksAgainAtTheNextKe
     }
 }
 
+// Where no caret is shown nothing blinks, and the time-out does not wake the window either.
+TEST_F(CaretBlinkTest, CountsOnlyWhileTheFocusIsInATextField)
+{
+    ASSERT_NE(caret, nullptr);
+    dlg->show();
+    dlg->activateWindow(); // the focus moves only in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    QLineEdit* gateway = netEdit(CNetParamPage::IDC_GATEWAY);
+    auto* search = dlg->findChild<QPushButton*>(QStringLiteral("ctl1002"));
+    ASSERT_NE(search, nullptr);
+
+    gateway->setFocus();
+    EXPECT_TRUE(caret->counting());
+    search->setFocus();
+    EXPECT_FALSE(caret->counting());
+    QTest::keyClick(search, Qt::Key_Shift);
+    EXPECT_FALSE(caret->counting()) << "input while no caret shows";
+
+    caret->setTimeout(std::chrono::milliseconds(20));
+    gateway->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caret->blinking(); }, kSafetyNetMs));
+    search->setFocus();
+    gateway->setFocus();
+    EXPECT_TRUE(caret->blinking()) << "the caret blinks again where the focus comes back";
+    EXPECT_TRUE(caret->counting());
+}
+
 } // namespace
 } // namespace rv::test
