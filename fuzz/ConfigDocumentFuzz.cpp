@@ -10,6 +10,7 @@
 //   - compared with itself, it differs nowhere.
 
 #include "ConfigImage.h"
+#include "UnitSets.h"
 
 #include "config/ConfigDiff.h"
 #include "config/ConfigDocument.h"
@@ -28,18 +29,7 @@ constexpr std::string_view kFile = "site.json";
 // Every set of a unit as it leaves the factory: what a write reads from the unit first.
 const config::UnitConfig& UnitSets()
 {
-    static const config::UnitConfig sets = [] {
-        const sim::SimUnit unit = sim::MakeFactoryUnit(7);
-        config::UnitConfig c;
-        c.net = unit.net;
-        c.base = unit.params.base;
-        c.gprs = unit.params.gprs;
-        c.channels = unit.params.channels;
-        c.relays = unit.params.relays;
-        c.slots = unit.params.modbusSlots;
-        c.led = unit.params.led;
-        return c;
-    }();
+    static const config::UnitConfig sets = SetsOf(sim::MakeFactoryUnit(7));
     return sets;
 }
 

@@ -9,6 +9,8 @@
 //
 // The files it writes are committed; CI fuzzes from those.
 
+#include "UnitSets.h"
+
 #include "config/ConfigDocument.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/HostFrame.h"
@@ -191,20 +193,6 @@ void HostReplies()
 }
 
 // ---- config_document_fuzz: a file's text ----
-
-config::UnitConfig Sets(const sim::SimUnit& unit)
-{
-    config::UnitConfig c;
-    c.net = unit.net;
-    c.base = unit.params.base;
-    c.gprs = unit.params.gprs;
-    c.channels = unit.params.channels;
-    c.relays = unit.params.relays;
-    c.slots = unit.params.modbusSlots;
-    c.led = unit.params.led;
-    return c;
-}
-
 void CollectTokens(const config::Json& j, std::set<std::string>& tokens)
 {
     if (j.is_object()) {
@@ -243,7 +231,7 @@ void Documents()
     const sim::SimUnit& unit = Unit();
     const config::UnitIdentity identity{unit.mac, unit.ip, unit.name, unit.firmware};
     // One file per set keeps each seed small; channels, relays and slots with two entries each.
-    config::UnitConfig all = Sets(unit);
+    config::UnitConfig all = fuzz::SetsOf(unit);
     const config::Json whole = config::ToDocument(all, identity, "2026-12-12T12:00:00Z");
     const config::Json header = {{"format", "rvconfig"}, {"formatVersion", 1}};
     for (const char* set : {"net", "base", "gprs", "channels", "relays", "slots", "led"}) {
