@@ -320,10 +320,14 @@ void CConfigDlg::OnLoadConfig()
 
     config::Overlay(doc, sets, config::OverlayMode::Apply);
 
+    // On the single-record pages the file's values count as typed: a write converts them as it
+    // converts typing, and the records stay the unit's until then.
     if (names("net")) {
+        const CParamPage::AsTyped typed(*m_netPage);
         m_netPage->ShowRecord(*sets.net);
     }
     if (names("base")) {
+        const CParamPage::AsTyped typed(*m_basePage);
         m_basePage->ShowRecord(*sets.base);
         // An address the write would refuse stays on the page as typed unless the file names one.
         if (!terminalTyped && !doc.json().at("base").contains("terminalAddress")) {
@@ -331,9 +335,11 @@ void CConfigDlg::OnLoadConfig()
         }
     }
     if (names("gprs")) {
+        const CParamPage::AsTyped typed(*m_gprsPage);
         m_gprsPage->ShowRecord(*sets.gprs);
     }
     if (names("led")) {
+        const CParamPage::AsTyped typed(*m_ledPage);
         m_ledPage->ShowRecord(*sets.led);
     }
     if (names("channels")) {
@@ -451,39 +457,48 @@ void CConfigDlg::showSelectedMac(const std::string& dashedMac)
     m_netPage->ShowSelectedMac(dashedMac);
 }
 
+// Every record shown from here came with a reply of the selected unit (the window's session takes
+// no other): the page notes that unit as the record's, for the question before a write elsewhere.
 void CConfigDlg::showNetRecord(const NetRecord& record)
 {
     m_netPage->ShowRecord(record);
+    m_netPage->RecordReadFrom(0, m_session->selectedMac());
 }
 
 void CConfigDlg::showBaseRecord(const BaseRecord& record)
 {
     m_basePage->ShowRecord(record);
+    m_basePage->RecordReadFrom(0, m_session->selectedMac());
 }
 
 void CConfigDlg::showGprsRecord(const GprsRecord& record)
 {
     m_gprsPage->ShowRecord(record);
+    m_gprsPage->RecordReadFrom(0, m_session->selectedMac());
 }
 
 void CConfigDlg::showChannel(std::size_t index, const ChannelRecord& record)
 {
     m_channelPage->ShowChannel(index, record);
+    m_channelPage->RecordReadFrom(index, m_session->selectedMac());
 }
 
 void CConfigDlg::showRelay(std::size_t index, const RelayRecord& record)
 {
     m_relayPage->ShowRelay(index, record);
+    m_relayPage->RecordReadFrom(index, m_session->selectedMac());
 }
 
 void CConfigDlg::showSlot(std::size_t index, const ModbusSlotRecord& record)
 {
     m_modbusPage->ShowSlot(index, record);
+    m_modbusPage->RecordReadFrom(index, m_session->selectedMac());
 }
 
 void CConfigDlg::showLedRecord(const LedRecord& record)
 {
     m_ledPage->ShowRecord(record);
+    m_ledPage->RecordReadFrom(0, m_session->selectedMac());
 }
 
 void CConfigDlg::refresh(const InfoLog& infoLog)

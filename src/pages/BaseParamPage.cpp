@@ -54,6 +54,7 @@ void CBaseParamPage::SetStartupValues()
 
 void CBaseParamPage::ShowRecord(const BaseRecord& record)
 {
+    const ShowingRecord showing(*this);
     SetCurSel(IDC_SERVER_COUNT, record.serverCount);
     SetDlgItemText(IDC_TERMINAL_ADDRESS, FormatHex8(record.terminalAddress));
     SetDlgItemText(IDC_LOGIN_INTERVAL, FormatUnsigned(record.loginInterval));
@@ -79,10 +80,11 @@ void CBaseParamPage::OnReadBaseParams()
 
 void CBaseParamPage::OnWriteBaseParams()
 {
-    if (!session().mayWriteBase() || !StorePage()) {
+    if (!session().mayWriteBase() || !ConfirmWriteToSelected(0, 1) || !StorePage()) {
         return;
     }
     session().writeBase();
+    RecordsWrittenToSelected(0, 1);
 }
 
 bool CBaseParamPage::StorePage()
@@ -95,29 +97,35 @@ bool CBaseParamPage::StorePage()
         return false;
     }
     session().records().base = r;
+    PageStored();
     return true;
 }
 
 bool CBaseParamPage::StoreRecord(BaseRecord& r) const
 {
-    const std::optional<std::uint32_t> terminal = TerminalAddressOf(edit(IDC_TERMINAL_ADDRESS)->text());
-    r.serverCount = static_cast<std::uint8_t>(GetCurSel(IDC_SERVER_COUNT) & 0xFF);
-    if (terminal) {
-        r.terminalAddress = *terminal;
+    StoreSelection(IDC_SERVER_COUNT, r.serverCount);
+    // An address the user left as the unit gave it is kept, whatever its digits.
+    bool terminalValid = true;
+    if (Changed(IDC_TERMINAL_ADDRESS)) {
+        const std::optional<std::uint32_t> terminal = TerminalAddressOf(edit(IDC_TERMINAL_ADDRESS)->text());
+        if (terminal) {
+            r.terminalAddress = *terminal;
+        }
+        terminalValid = terminal.has_value();
     }
     // The protected fields are sent with what they show, enabled or not.
-    r.loginInterval = ParseLenientU16(GetDlgItemText(IDC_LOGIN_INTERVAL));
-    r.heartbeatInterval = ParseLenientU16(GetDlgItemText(IDC_HEARTBEAT_INTERVAL));
-    r.dataInterval = ParseLenientU16(GetDlgItemText(IDC_DATA_INTERVAL));
-    r.baudRate = static_cast<std::uint8_t>(GetCurSel(IDC_BAUD_RATE) & 0xFF);
-    r.channelCount = static_cast<std::uint8_t>(GetCurSel(IDC_CHANNEL_COUNT) & 0xFF);
-    r.normalRecordInterval = ParseLenientU16(GetDlgItemText(IDC_NORMAL_RECORD_INTERVAL));
-    r.storageType = static_cast<std::uint8_t>(GetCurSel(IDC_STORAGE_TYPE) & 0xFF);
-    r.alarmRecordInterval = ParseLenientU16(GetDlgItemText(IDC_ALARM_RECORD_INTERVAL));
-    r.positionEnabled = IsChecked(IDC_POSITION_ENABLED) ? 1 : 0;
-    r.longitude = ParseLenientFloat(GetDlgItemText(IDC_LONGITUDE));
-    r.latitude = ParseLenientFloat(GetDlgItemText(IDC_LATITUDE));
-    return terminal.has_value();
+    StoreU16(IDC_LOGIN_INTERVAL, r.loginInterval);
+    StoreU16(IDC_HEARTBEAT_INTERVAL, r.heartbeatInterval);
+    StoreU16(IDC_DATA_INTERVAL, r.dataInterval);
+    StoreSelection(IDC_BAUD_RATE, r.baudRate);
+    StoreSelection(IDC_CHANNEL_COUNT, r.channelCount);
+    StoreU16(IDC_NORMAL_RECORD_INTERVAL, r.normalRecordInterval);
+    StoreSelection(IDC_STORAGE_TYPE, r.storageType);
+    StoreU16(IDC_ALARM_RECORD_INTERVAL, r.alarmRecordInterval);
+    StoreCheck(IDC_POSITION_ENABLED, r.positionEnabled);
+    StoreFloat(IDC_LONGITUDE, r.longitude);
+    StoreFloat(IDC_LATITUDE, r.latitude);
+    return terminalValid;
 }
 
 void CBaseParamPage::OnAllowEditAll()

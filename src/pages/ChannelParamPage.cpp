@@ -119,6 +119,7 @@ void CChannelParamPage::ShowChannel(std::size_t index, const ChannelRecord& reco
 
 void CChannelParamPage::ShowRecord(std::size_t index, const ChannelRecord& record, Shown how)
 {
+    const ShowingRecord showing(*this);
     // Selecting the channel here is no selection change: nothing is stored.
     SetCurSel(IDC_CHANNEL, static_cast<int>(index));
 
@@ -154,31 +155,31 @@ void CChannelParamPage::ShowRecord(std::size_t index, const ChannelRecord& recor
 
 void CChannelParamPage::StoreRecord(ChannelRecord& r) const
 {
-    r.source = GetCurSel(IDC_SOURCE);
-    r.attribute = GetCurSel(IDC_ATTRIBUTE);
-    r.upper1 = ParseLenientFloat(GetDlgItemText(IDC_UPPER1));
-    r.lower1 = ParseLenientFloat(GetDlgItemText(IDC_LOWER1));
-    r.hysteresis1 = ParseLenientFloat(GetDlgItemText(IDC_HYSTERESIS1));
-    r.hysteresis2 = ParseLenientFloat(GetDlgItemText(IDC_HYSTERESIS2));
-    r.upper2 = ParseLenientFloat(GetDlgItemText(IDC_UPPER2));
-    r.lower2 = ParseLenientFloat(GetDlgItemText(IDC_LOWER2));
-    r.scaleA1 = ParseLenientFloat(GetDlgItemText(IDC_SCALE_A1));
-    r.offsetB1 = ParseLenientFloat(GetDlgItemText(IDC_OFFSET_B1));
-    r.scaleA2 = ParseLenientFloat(GetDlgItemText(IDC_SCALE_A2));
-    r.offsetB2 = ParseLenientFloat(GetDlgItemText(IDC_OFFSET_B2));
-    StoreText(r.name1, GetDlgItemText(IDC_NAME1));
-    StoreText(r.name2, GetDlgItemText(IDC_NAME2));
-    StoreText(r.unit1, GetDlgItemText(IDC_UNIT1));
-    StoreText(r.unit2, GetDlgItemText(IDC_UNIT2));
-    r.relayUpper1 = SelectionByte(GetCurSel(IDC_RELAY_UPPER1));
-    r.relayLower1 = SelectionByte(GetCurSel(IDC_RELAY_LOWER1));
-    r.relayUpper2 = SelectionByte(GetCurSel(IDC_RELAY_UPPER2));
-    r.relayLower2 = SelectionByte(GetCurSel(IDC_RELAY_LOWER2));
-    r.alarmDelay = ParseLenientU16(GetDlgItemText(IDC_ALARM_DELAY));
-    r.smsOnAlarm1 = IsChecked(IDC_SMS_ON_ALARM1) ? 1 : 0;
-    r.smsOnAlarm2 = IsChecked(IDC_SMS_ON_ALARM2) ? 1 : 0;
-    r.smsOnReset1 = IsChecked(IDC_SMS_ON_RESET1) ? 1 : 0;
-    r.smsOnReset2 = IsChecked(IDC_SMS_ON_RESET2) ? 1 : 0;
+    StoreSelection(IDC_SOURCE, r.source);
+    StoreSelection(IDC_ATTRIBUTE, r.attribute);
+    StoreFloat(IDC_UPPER1, r.upper1);
+    StoreFloat(IDC_LOWER1, r.lower1);
+    StoreFloat(IDC_HYSTERESIS1, r.hysteresis1);
+    StoreFloat(IDC_HYSTERESIS2, r.hysteresis2);
+    StoreFloat(IDC_UPPER2, r.upper2);
+    StoreFloat(IDC_LOWER2, r.lower2);
+    StoreFloat(IDC_SCALE_A1, r.scaleA1);
+    StoreFloat(IDC_OFFSET_B1, r.offsetB1);
+    StoreFloat(IDC_SCALE_A2, r.scaleA2);
+    StoreFloat(IDC_OFFSET_B2, r.offsetB2);
+    StoreChanged(IDC_NAME1, [&r](const std::string& text) { StoreText(r.name1, text); });
+    StoreChanged(IDC_NAME2, [&r](const std::string& text) { StoreText(r.name2, text); });
+    StoreChanged(IDC_UNIT1, [&r](const std::string& text) { StoreText(r.unit1, text); });
+    StoreChanged(IDC_UNIT2, [&r](const std::string& text) { StoreText(r.unit2, text); });
+    StoreSelection(IDC_RELAY_UPPER1, r.relayUpper1);
+    StoreSelection(IDC_RELAY_LOWER1, r.relayLower1);
+    StoreSelection(IDC_RELAY_UPPER2, r.relayUpper2);
+    StoreSelection(IDC_RELAY_LOWER2, r.relayLower2);
+    StoreU16(IDC_ALARM_DELAY, r.alarmDelay);
+    StoreCheck(IDC_SMS_ON_ALARM1, r.smsOnAlarm1);
+    StoreCheck(IDC_SMS_ON_ALARM2, r.smsOnAlarm2);
+    StoreCheck(IDC_SMS_ON_RESET1, r.smsOnReset1);
+    StoreCheck(IDC_SMS_ON_RESET2, r.smsOnReset2);
 }
 
 void CChannelParamPage::OnSelchangeChannel()
@@ -211,15 +212,7 @@ void CChannelParamPage::OnReadChannelParams()
 
 void CChannelParamPage::OnWriteChannelParams()
 {
-    if (!session().mayWriteBatch(BatchKind::ChannelWrite)) {
-        return;
-    }
-    StorePage();
-    // While a write batch runs, the store is all a click does.
-    if (!session().armBatch(BatchKind::ChannelWrite)) {
-        return;
-    }
-    DoModalProgress();
+    WriteTable(BatchKind::ChannelWrite, kChannelCount);
 }
 
 bool CChannelParamPage::StorePage()
@@ -228,6 +221,7 @@ bool CChannelParamPage::StorePage()
     // record and nothing is stored; a write still sends the table as it is.
     if (const int selected = GetCurSel(IDC_CHANNEL); selected >= 0) {
         StoreRecord(session().records().channels[static_cast<std::size_t>(selected) % kChannelCount]);
+        PageStored();
     }
     return true;
 }

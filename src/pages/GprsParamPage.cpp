@@ -82,6 +82,7 @@ void CGprsParamPage::SetStartupValues()
 
 void CGprsParamPage::ShowRecord(const GprsRecord& record)
 {
+    const ShowingRecord showing(*this);
     SetDlgItemText(IDC_LOGIN_INTERVAL, FormatUnsigned(record.loginInterval));
     SetDlgItemText(IDC_HEARTBEAT_INTERVAL, FormatUnsigned(record.heartbeatInterval));
     SetDlgItemText(IDC_DATA_INTERVAL, FormatUnsigned(record.dataInterval));
@@ -105,36 +106,44 @@ void CGprsParamPage::OnReadGprsParams()
 
 void CGprsParamPage::OnWriteGprsParams()
 {
-    if (!session().mayWriteGprs()) {
+    if (!session().mayWriteGprs() || !ConfirmWriteToSelected(0, 1)) {
         return;
     }
     StorePage();
     session().writeGprs();
+    RecordsWrittenToSelected(0, 1);
 }
 
 bool CGprsParamPage::StorePage()
 {
     StoreRecord(session().records().gprs);
+    PageStored();
     return true;
 }
 
 void CGprsParamPage::StoreRecord(GprsRecord& r) const
 {
     // The intervals are taken whether or not 1136 lets the user edit them.
-    r.loginInterval = ParseLenientU16(GetDlgItemText(IDC_LOGIN_INTERVAL));
-    r.heartbeatInterval = ParseLenientU16(GetDlgItemText(IDC_HEARTBEAT_INTERVAL));
-    r.dataInterval = ParseLenientU16(GetDlgItemText(IDC_DATA_INTERVAL));
+    StoreU16(IDC_LOGIN_INTERVAL, r.loginInterval);
+    StoreU16(IDC_HEARTBEAT_INTERVAL, r.heartbeatInterval);
+    StoreU16(IDC_DATA_INTERVAL, r.dataInterval);
     // The unit reads both texts to their fields' full width: cleared, then the text, at least
     // one NUL left at the end.
-    StoreGbkCleared(r.targetAddress, GetDlgItemText(IDC_TARGET_ADDRESS), GprsRecord::kAddressSize - 1);
-    StoreGbkCleared(r.targetPort, GetDlgItemText(IDC_TARGET_PORT), GprsRecord::kPortSize - 1);
-    r.phoneMask = 0;
+    StoreChanged(IDC_TARGET_ADDRESS, [&r](const std::string& text) {
+        StoreGbkCleared(r.targetAddress, text, GprsRecord::kAddressSize - 1);
+    });
+    StoreChanged(IDC_TARGET_PORT,
+                 [&r](const std::string& text) { StoreGbkCleared(r.targetPort, text, GprsRecord::kPortSize - 1); });
+    // A number the user left alone keeps its slot and its bit of the mask as the unit gave them.
     for (std::size_t k = 0; k < GprsRecord::kPhoneCount; ++k) {
-        StorePhone(r, k, GetDlgItemText(kPhoneIds[k]));
+        StoreChanged(kPhoneIds[k], [&r, k](const std::string& text) {
+            r.phoneMask = static_cast<std::uint8_t>(r.phoneMask & ~(1u << k));
+            StorePhone(r, k, text);
+        });
     }
-    r.smsInterval = SmsIntervalByte(GetDlgItemText(IDC_SMS_INTERVAL));
+    StoreChanged(IDC_SMS_INTERVAL, [&r](const std::string& text) { r.smsInterval = SmsIntervalByte(text); });
     // No selection (−1) travels as 0xFF.
-    r.workType = static_cast<std::uint8_t>(GetCurSel(IDC_WORK_TYPE) & 0xFF);
+    StoreSelection(IDC_WORK_TYPE, r.workType);
 }
 
 void CGprsParamPage::OnAllowEditAll()

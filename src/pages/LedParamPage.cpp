@@ -40,6 +40,7 @@ void CLedParamPage::OnInitDialog()
 
 void CLedParamPage::ShowRecord(const LedRecord& record)
 {
+    const ShowingRecord showing(*this);
     SetDlgItemText(IDC_PANEL_WIDTH, FormatUnsigned(record.panelWidth));
     SetDlgItemText(IDC_PANEL_HEIGHT, FormatUnsigned(record.panelHeight));
     SetDlgItemText(IDC_REFRESH_SECONDS, FormatUnsigned(record.refreshSeconds));
@@ -61,16 +62,18 @@ void CLedParamPage::OnReadLedParams()
 
 void CLedParamPage::OnWriteLedParams()
 {
-    if (!session().mayWriteLed()) {
+    if (!session().mayWriteLed() || !ConfirmWriteToSelected(0, 1)) {
         return;
     }
     StorePage();
     session().writeLed();
+    RecordsWrittenToSelected(0, 1);
 }
 
 bool CLedParamPage::StorePage()
 {
     StoreRecord(session().records().led);
+    PageStored();
     return true;
 }
 
@@ -78,16 +81,21 @@ void CLedParamPage::StoreRecord(LedRecord& r) const
 {
     // Nothing is range-checked: the panel's sizes are the unit's to interpret, a number wraps to
     // its low 16 bits, and a combo without a selection sends 0.
-    r.panelWidth = ParseLenientU16(GetDlgItemText(IDC_PANEL_WIDTH));
-    r.panelHeight = ParseLenientU16(GetDlgItemText(IDC_PANEL_HEIGHT));
-    r.displayChannels = static_cast<std::uint16_t>(GetCurSel(IDC_DISPLAY_CHANNELS) + 1);
-    r.columnCount = static_cast<std::uint16_t>(GetCurSel(IDC_COLUMN_COUNT) + 1);
-    r.refreshSeconds = ParseLenientU16(GetDlgItemText(IDC_REFRESH_SECONDS));
-    r.headerEnabled = IsChecked(IDC_HEADER_ENABLED) ? 1 : 0;
-    r.footerEnabled = IsChecked(IDC_FOOTER_ENABLED) ? 1 : 0;
-    r.showDataTable = IsChecked(IDC_SHOW_DATA_TABLE) ? 1 : 0;
-    StoreArea(r.headerText, GetDlgItemText(IDC_HEADER_TEXT));
-    StoreArea(r.footerText, GetDlgItemText(IDC_FOOTER_TEXT));
+    StoreU16(IDC_PANEL_WIDTH, r.panelWidth);
+    StoreU16(IDC_PANEL_HEIGHT, r.panelHeight);
+    // The lists count from 1: item k is the value k + 1.
+    StoreChanged(IDC_DISPLAY_CHANNELS, [this, &r](const std::string&) {
+        r.displayChannels = static_cast<std::uint16_t>(GetCurSel(IDC_DISPLAY_CHANNELS) + 1);
+    });
+    StoreChanged(IDC_COLUMN_COUNT, [this, &r](const std::string&) {
+        r.columnCount = static_cast<std::uint16_t>(GetCurSel(IDC_COLUMN_COUNT) + 1);
+    });
+    StoreU16(IDC_REFRESH_SECONDS, r.refreshSeconds);
+    StoreCheck(IDC_HEADER_ENABLED, r.headerEnabled);
+    StoreCheck(IDC_FOOTER_ENABLED, r.footerEnabled);
+    StoreCheck(IDC_SHOW_DATA_TABLE, r.showDataTable);
+    StoreChanged(IDC_HEADER_TEXT, [&r](const std::string& text) { StoreArea(r.headerText, text); });
+    StoreChanged(IDC_FOOTER_TEXT, [&r](const std::string& text) { StoreArea(r.footerText, text); });
 }
 
 } // namespace rv

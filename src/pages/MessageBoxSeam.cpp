@@ -6,10 +6,10 @@
 namespace rv {
 
 namespace {
-MessageBoxSeam::Handler& CurrentHandler()
+MessageBoxSeam::Answerer& CurrentAnswerer()
 {
-    static MessageBoxSeam::Handler handler;
-    return handler;
+    static MessageBoxSeam::Answerer answerer;
+    return answerer;
 }
 
 QMessageBox::Icon ToQt(MessageIcon icon)
@@ -30,17 +30,44 @@ QMessageBox::Icon ToQt(MessageIcon icon)
 
 void MessageBoxSeam::show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
 {
-    if (const Handler& handler = CurrentHandler()) {
-        handler(MessageBoxRequest{owner, text, caption, icon});
+    if (const Answerer& answerer = CurrentAnswerer()) {
+        answerer(MessageBoxRequest{owner, text, caption, icon, MessageButtons::Ok});
         return;
     }
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, owner);
     box.exec();
 }
 
+MessageAnswer MessageBoxSeam::ask(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
+{
+    if (const Answerer& answerer = CurrentAnswerer()) {
+        return answerer(MessageBoxRequest{owner, text, caption, icon, MessageButtons::YesNo}) == MessageAnswer::Yes
+                   ? MessageAnswer::Yes
+                   : MessageAnswer::No;
+    }
+    // Qt's Chinese translation labels the buttons 是 and 否. No is the default and the escape
+    // button, so that neither Enter nor Esc nor the close box writes anything.
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
 void MessageBoxSeam::setHandler(Handler handler)
 {
-    CurrentHandler() = std::move(handler);
+    if (!handler) {
+        setAnswerer({});
+        return;
+    }
+    setAnswerer([handler = std::move(handler)](const MessageBoxRequest& box) {
+        handler(box);
+        return box.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    });
+}
+
+void MessageBoxSeam::setAnswerer(Answerer answerer)
+{
+    CurrentAnswerer() = std::move(answerer);
 }
 
 } // namespace rv

@@ -32,6 +32,7 @@ void CModbusParamPage::ShowSlot(std::size_t index, const ModbusSlotRecord& recor
 
 void CModbusParamPage::ShowRecord(const ModbusSlotRecord& r)
 {
+    const ShowingRecord showing(*this);
     SetDlgItemText(IDC_SLAVE_ADDRESS, FormatUnsigned(r.slaveAddress));
     CheckItem(IDC_SLOT_ENABLED, r.enabled != 0);
     // A code beyond the six types leaves the combo empty; storing it then sends 0xFF.
@@ -43,11 +44,11 @@ void CModbusParamPage::ShowRecord(const ModbusSlotRecord& r)
 void CModbusParamPage::StoreRecord(ModbusSlotRecord& r) const
 {
     // Nothing is range-checked: an address wraps to its low 8 bits, a register number to 16.
-    r.slaveAddress = ParseLenientU8(GetDlgItemText(IDC_SLAVE_ADDRESS));
-    r.enabled = IsChecked(IDC_SLOT_ENABLED) ? 1 : 0;
-    r.deviceType = static_cast<std::uint8_t>(GetCurSel(IDC_DEVICE_TYPE) & 0xFF);
-    r.registerStart = ParseLenientU16(GetDlgItemText(IDC_REGISTER_START));
-    r.registerCount = ParseLenientU16(GetDlgItemText(IDC_REGISTER_COUNT));
+    StoreU8(IDC_SLAVE_ADDRESS, r.slaveAddress);
+    StoreCheck(IDC_SLOT_ENABLED, r.enabled);
+    StoreSelection(IDC_DEVICE_TYPE, r.deviceType);
+    StoreU16(IDC_REGISTER_START, r.registerStart);
+    StoreU16(IDC_REGISTER_COUNT, r.registerCount);
 }
 
 void CModbusParamPage::OnSelchangeSlot()
@@ -71,6 +72,7 @@ bool CModbusParamPage::StorePage()
     // a write sends the table as it stands.
     if (const int selected = GetCurSel(IDC_SLOT); selected >= 0) {
         StoreRecord(session().records().modbusSlots[static_cast<std::size_t>(selected)]);
+        PageStored();
     }
     return true;
 }
@@ -96,14 +98,7 @@ void CModbusParamPage::OnReadModbusParams()
 
 void CModbusParamPage::OnWriteModbusParams()
 {
-    if (!session().mayWriteBatch(BatchKind::SlotWrite)) {
-        return;
-    }
-    StorePage();
-    // While a slot write runs, the store above is all a click does.
-    if (session().armBatch(BatchKind::SlotWrite)) {
-        DoModalProgress();
-    }
+    WriteTable(BatchKind::SlotWrite, kModbusSlotCount);
 }
 
 } // namespace rv

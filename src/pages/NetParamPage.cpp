@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pages/NetParamPage.h"
 
+#include "pages/MessageBoxSeam.h"
+
 #include "protocol/Gbk.h"
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
@@ -53,6 +55,7 @@ void CNetParamPage::SetStartupValues()
 
 void CNetParamPage::ShowRecord(const NetRecord& record)
 {
+    const ShowingRecord showing(*this);
     SetCurSel(IDC_IP_MODE, IpModeFromByte(record.ipMode));
     SetDlgItemText(IDC_STATIC_IP, FormatDottedQuad(record.staticIp));
     SetDlgItemText(IDC_SUBNET_MASK, FormatDottedQuad(record.subnetMask));
@@ -76,6 +79,15 @@ void CNetParamPage::ShowSelectedMac(const std::string& dashedMac)
 
 void CNetParamPage::OnWriteNetParams()
 {
+    // The write sends the whole record, the bytes no page shows included (they may hold the
+    // unit's identity) and the static address: another unit's record must never reach this one.
+    if (const std::optional<MacAddress> unit = RecordUnit(0); unit && *unit != session().selectedMac()) {
+        const std::string text = "网口参数读自设备 " + FormatMacDashed(*unit) + "，当前选中的设备 " +
+                                 FormatMacDashed(session().selectedMac()) +
+                                 " 尚未返回网口参数。\r\n请重新双击该设备读取网口参数后再写入。";
+        MessageBoxSeam::show(this, QString::fromStdString(text), QStringLiteral("警告"), MessageIcon::Warning);
+        return;
+    }
     StorePage();
     session().writeNetRecord();
 }
@@ -84,23 +96,27 @@ bool CNetParamPage::StorePage()
 {
     // The bytes the page does not edit keep what the last reply brought.
     StoreRecord(session().netRecord());
+    PageStored();
     return true;
 }
 
 void CNetParamPage::StoreRecord(NetRecord& r) const
 {
     // Every field is read, enabled or not.
-    r.staticIp = ParseDottedQuad(GetDlgItemText(IDC_STATIC_IP));
-    r.subnetMask = ParseDottedQuad(GetDlgItemText(IDC_SUBNET_MASK));
-    r.gateway = ParseDottedQuad(GetDlgItemText(IDC_GATEWAY));
-    r.ipMode = IpModeToByte(GetCurSel(IDC_IP_MODE));
-    StoreField(r.server1Address, GetDlgItemText(IDC_SERVER1_ADDRESS));
-    r.server1SourcePort = ParseLenientU16(GetDlgItemText(IDC_SERVER1_SOURCE_PORT));
-    r.server1ListenPort = ParseLenientU16(GetDlgItemText(IDC_SERVER1_LISTEN_PORT));
-    StoreField(r.server2Address, GetDlgItemText(IDC_SERVER2_ADDRESS));
-    r.server2SourcePort = ParseLenientU16(GetDlgItemText(IDC_SERVER2_SOURCE_PORT));
-    r.server2ListenPort = ParseLenientU16(GetDlgItemText(IDC_SERVER2_LISTEN_PORT));
-    r.maxConnections = static_cast<std::uint8_t>(GetCurSel(IDC_MAX_CONNECTIONS) & 0xFF);
+    const auto address = [](std::uint32_t& field) {
+        return [&field](const std::string& text) { field = ParseDottedQuad(text); };
+    };
+    StoreChanged(IDC_STATIC_IP, address(r.staticIp));
+    StoreChanged(IDC_SUBNET_MASK, address(r.subnetMask));
+    StoreChanged(IDC_GATEWAY, address(r.gateway));
+    StoreChanged(IDC_IP_MODE, [this, &r](const std::string&) { r.ipMode = IpModeToByte(GetCurSel(IDC_IP_MODE)); });
+    StoreChanged(IDC_SERVER1_ADDRESS, [&r](const std::string& text) { StoreField(r.server1Address, text); });
+    StoreU16(IDC_SERVER1_SOURCE_PORT, r.server1SourcePort);
+    StoreU16(IDC_SERVER1_LISTEN_PORT, r.server1ListenPort);
+    StoreChanged(IDC_SERVER2_ADDRESS, [&r](const std::string& text) { StoreField(r.server2Address, text); });
+    StoreU16(IDC_SERVER2_SOURCE_PORT, r.server2SourcePort);
+    StoreU16(IDC_SERVER2_LISTEN_PORT, r.server2ListenPort);
+    StoreSelection(IDC_MAX_CONNECTIONS, r.maxConnections);
 }
 
 void CNetParamPage::OnWriteMac()

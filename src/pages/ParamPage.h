@@ -15,10 +15,12 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace rv {
 
@@ -46,6 +48,28 @@ public:
     QComboBox* combo(int id) const { return m_controls.get<QComboBox>(id); }
     QCheckBox* checkBox(int id) const { return m_controls.get<QCheckBox>(id); }
     QPushButton* button(int id) const { return m_controls.get<QPushButton>(id); }
+
+    // While one lives, what the page puts on its controls counts as typed by the user, not as the
+    // record on show: a configuration file's values go onto the page this way, and its write then
+    // converts them as it converts typing.
+    class AsTyped
+    {
+    public:
+        explicit AsTyped(CParamPage& page) : m_page(page), m_before(page.m_asTyped) { m_page.m_asTyped = true; }
+        ~AsTyped() { m_page.m_asTyped = m_before; }
+        AsTyped(const AsTyped&) = delete;
+        AsTyped& operator=(const AsTyped&) = delete;
+
+    private:
+        CParamPage& m_page;
+        bool m_before;
+    };
+
+    // A reply of the selected unit has just filled record index of the page: the record now
+    // belongs to that unit, until a reply of another one fills it or a write sends it elsewhere.
+    void RecordReadFrom(std::size_t index, const MacAddress& unit);
+    // The unit whose reply last filled record index; none when no reply has.
+    std::optional<MacAddress> RecordUnit(std::size_t index) const;
 
 protected:
     Session& session() const { return m_session; }
@@ -93,6 +117,62 @@ protected:
     // on show, and storing them elsewhere would overwrite that record.
     std::optional<std::size_t> SelchangeRecordToStore(int id) const;
 
+    // ---- Storing only what the user changed ----
+    // A record is put on show inside a ShowingRecord: the state each control is then left in is
+    // remembered as the record's. Storing the page converts only the controls whose state differs
+    // from it; a control the user did not touch keeps its record's bytes exactly. The shown form
+    // of a value does not always give its bytes back ("%.1f" of 1.25, a text that is no valid GBK,
+    // a code the list lacks, a check byte of 2), and browsing must never change what the unit
+    // gets.
+    class ShowingRecord
+    {
+    public:
+        explicit ShowingRecord(CParamPage& page);
+        ~ShowingRecord();
+        ShowingRecord(const ShowingRecord&) = delete;
+        ShowingRecord& operator=(const ShowingRecord&) = delete;
+
+    private:
+        CParamPage& m_page;
+        bool m_before;
+    };
+    // True when the control's state is not the one the page left it in when it last showed a
+    // record (or no record has been shown yet): its value is then the user's, and is converted.
+    bool Changed(int id) const;
+    // The page has just been stored into the record on show: the record now holds what every
+    // control shows, so their states count as the record's from here on.
+    void PageStored();
+    // The conversions of the pages, each applied only to a changed control.
+    void StoreU8(int id, std::uint8_t& field) const;
+    void StoreU16(int id, std::uint16_t& field) const;
+    void StoreFloat(int id, float& field) const;
+    // The selection as one byte: no selection (−1) travels as 0xFF.
+    void StoreSelection(int id, std::uint8_t& field) const;
+    void StoreSelection(int id, int& field) const;
+    // A tick as 1, none as 0.
+    void StoreCheck(int id, std::uint8_t& field) const;
+    // Any other conversion: store gets the control's text, and runs only for a changed control.
+    template <typename Store>
+    void StoreChanged(int id, Store&& store) const
+    {
+        if (Changed(id)) {
+            store(GetDlgItemText(id));
+        }
+    }
+
+    // ---- Writing records that another unit's reply filled ----
+    // Before a write of records [first, first + count): when a reply of a unit other than the
+    // selected one filled one of them, asks whether to write them to the selected unit anyway
+    // (No is the default). True when the write may go on.
+    bool ConfirmWriteToSelected(std::size_t first, std::size_t count);
+    // The records have gone to the selected unit: they count as its own from now on.
+    void RecordsWrittenToSelected(std::size_t first, std::size_t count);
+    // A table page's write button: the read-flag gate, the question when another unit's replies
+    // filled the table (once for the whole batch), the record on show stored, the batch armed
+    // with the table and the MAC as they are now, and the progress box. While a batch of the kind
+    // runs, the store is all a click does: that batch already took its copy.
+    void WriteTable(BatchKind kind, std::size_t records);
+
 private:
     void ConnectSelchange(int id, std::function<void()> handler);
     // The chooser's field as it is now counts as settled; a selection in it puts that record on
@@ -111,6 +191,23 @@ private:
         int shown = -1;
     };
     std::map<int, Chooser> m_choosers;
+
+    // What a control shows, as far as storing it can tell a change.
+    struct ControlState
+    {
+        QString text;
+        int index = -1;
+        bool checked = false;
+        bool operator==(const ControlState&) const = default;
+    };
+    ControlState StateOf(int id) const;
+    // A control the page has just set: inside a ShowingRecord its state is the record's.
+    void NoteShown(int id);
+    bool m_showing = false;
+    bool m_asTyped = false;
+    std::map<int, ControlState> m_shown;
+    // Per record of the page, the unit whose reply filled it last.
+    std::vector<std::optional<MacAddress>> m_recordUnits;
 };
 
 } // namespace rv

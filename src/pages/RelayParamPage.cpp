@@ -35,6 +35,7 @@ void CRelayParamPage::ShowRelay(std::size_t index, const RelayRecord& record)
 
 void CRelayParamPage::ShowFields(const RelayRecord& record)
 {
+    const ShowingRecord showing(*this);
     // A mode the list does not hold (the unit sent 3, or a store without a selection left 255)
     // shows no selection.
     SetCurSel(IDC_MODE, record.mode);
@@ -46,9 +47,9 @@ void CRelayParamPage::StoreFields(RelayRecord& r) const
 {
     // Nothing is range-checked: no mode selected travels as 0xFF, and each number wraps to its
     // low 16 bits.
-    r.mode = static_cast<std::uint8_t>(GetCurSel(IDC_MODE) & 0xFF);
-    r.startInterval = ParseLenientU16(GetDlgItemText(IDC_START_INTERVAL));
-    r.duration = ParseLenientU16(GetDlgItemText(IDC_DURATION));
+    StoreSelection(IDC_MODE, r.mode);
+    StoreU16(IDC_START_INTERVAL, r.startInterval);
+    StoreU16(IDC_DURATION, r.duration);
 }
 
 void CRelayParamPage::OnReadRelayParams()
@@ -81,6 +82,7 @@ bool CRelayParamPage::StorePage()
     const int selected = GetCurSel(IDC_RELAY);
     if (selected >= 0 && static_cast<std::size_t>(selected) < kRelayCount) {
         StoreFields(session().records().relays[static_cast<std::size_t>(selected)]);
+        PageStored();
     }
     return true;
 }
@@ -96,14 +98,7 @@ void CRelayParamPage::ShowLoaded()
 
 void CRelayParamPage::OnWriteRelayParams()
 {
-    if (!session().mayWriteBatch(BatchKind::RelayWrite)) {
-        return;
-    }
-    StorePage();
-    // A click while the last write still runs has only stored: that batch already took its copy.
-    if (session().armBatch(BatchKind::RelayWrite)) {
-        DoModalProgress();
-    }
+    WriteTable(BatchKind::RelayWrite, kRelayCount);
 }
 
 } // namespace rv

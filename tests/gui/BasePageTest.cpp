@@ -277,7 +277,7 @@ TEST_F(BasePageTest, TerminalAddressMustBeEightCharacters)
     }
 }
 
-TEST_F(BasePageTest, ValuesBeyondTheListsShowNoSelectionAndGoBackAs0xFF)
+TEST_F(BasePageTest, ValuesBeyondTheListsShowNoSelectionAndGoBackAsTheUnitSentThem)
 {
     selectUnit();
     Bytes payload = kReplyPayload;
@@ -292,13 +292,16 @@ TEST_F(BasePageTest, ValuesBeyondTheListsShowNoSelectionAndGoBackAs0xFF)
         EXPECT_EQ(baseCombo(id)->currentText(), "") << id;
     }
     EXPECT_FALSE(base().checkBox(Base::IDC_POSITION_ENABLED)->isChecked());
+    // Untouched, every byte goes back as it came.
     const Bytes r = writtenPayload();
     ASSERT_EQ(r.size(), BaseRecord::kPayloadSize);
-    EXPECT_EQ(r[0], 0xFF);
-    EXPECT_EQ(r[11], 0xFF);
-    EXPECT_EQ(r[12], 0xFF);
-    EXPECT_EQ(r[17], 0xFF);
-    EXPECT_EQ(r[18], 0x00);
+    EXPECT_EQ(r, payload);
+
+    // What the user changes travels converted: a tick as 1, none as 0.
+    base().checkBox(Base::IDC_POSITION_ENABLED)->setChecked(true);
+    EXPECT_EQ(writtenPayload().at(18), 1);
+    base().checkBox(Base::IDC_POSITION_ENABLED)->setChecked(false);
+    EXPECT_EQ(writtenPayload().at(18), 0);
 
     // The two "关闭" items look alike and travel as 0 and 1.
     for (int item : {0, 1}) {

@@ -477,7 +477,7 @@ TEST_F(ChannelPageTest, WriteSendsEveryChannelWithThePageStoredIntoTheOneOnShow)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(ChannelPageTest, CodesTheListsDoNotHoldLeaveNoSelectionAndTravelAs0xFF)
+TEST_F(ChannelPageTest, CodesTheListsDoNotHoldLeaveNoSelectionAndTravelBackUnchanged)
 {
     // Channel 32, shown last, comes with a source of 250 and a relay code of 9.
     ParamRecords records = unit.records();
@@ -491,15 +491,29 @@ TEST_F(ChannelPageTest, CodesTheListsDoNotHoldLeaveNoSelectionAndTravelAs0xFF)
     EXPECT_EQ(chanCombo(Chan::IDC_ATTRIBUTE)->currentIndex(), -1);
     EXPECT_EQ(record(32).source, 250);
 
-    const std::map<std::uint8_t, Bytes> frames = writeAll();
-    EXPECT_EQ(record(32).source, -1);
-    ASSERT_TRUE(frames.contains(68));
-    const Bytes& frame = frames.at(68);
+    // Untouched, the codes go back as the unit gave them.
     constexpr std::size_t kAt = 10; // ParamFrame offset 0
-    EXPECT_EQ(frame.at(kAt + 2), 0xFF);
-    EXPECT_EQ(frame.at(kAt + 98), 0xFF);
-    EXPECT_EQ(frame.at(kAt + 99), 0xFF);
-    EXPECT_EQ(frame.at(kAt + 95), UnitChannel(31).relayUpper1);
+    {
+        const std::map<std::uint8_t, Bytes> frames = writeAll();
+        EXPECT_EQ(record(32).source, 250);
+        ASSERT_TRUE(frames.contains(68));
+        const Bytes& frame = frames.at(68);
+        EXPECT_EQ(frame.at(kAt + 2), 250);
+        EXPECT_EQ(frame.at(kAt + 98), 9);
+        EXPECT_EQ(frame.at(kAt + 99), 8);
+        EXPECT_EQ(frame.at(kAt + 95), UnitChannel(31).relayUpper1);
+    }
+    // A list the user chooses from sends the item's code; one the user leaves without a selection
+    // sends 0xFF.
+    choose(chanCombo(Chan::IDC_SOURCE), 3);
+    chanCombo(Chan::IDC_RELAY_LOWER2)->setCurrentIndex(2);
+    chanCombo(Chan::IDC_RELAY_LOWER2)->setCurrentIndex(-1);
+    chanCombo(Chan::IDC_ATTRIBUTE)->setCurrentIndex(1);
+    const std::map<std::uint8_t, Bytes> frames = writeAll();
+    ASSERT_TRUE(frames.contains(68));
+    EXPECT_EQ(frames.at(68).at(kAt + 2), 3);
+    EXPECT_EQ(frames.at(68).at(kAt + 98), 9); // back where the page showed it: untouched
+    EXPECT_EQ(frames.at(68).at(kAt + 99), 1);
 }
 
 TEST_F(ChannelPageTest, WriteWithoutASelectedChannelStoresNothingAndSendsTheTable)

@@ -118,6 +118,7 @@ TEST_F(ConfigFileTest, LoadPutsTheFileOnThePagesSendsNothingAndLeavesTheReadFlag
     ChannelRecord first;
     StoreGbkCleared(first.name1, "温度", ChannelRecord::kNameSize);
     StoreGbkCleared(first.unit1, "℃", ChannelRecord::kUnitSize);
+    session().records().channels[0] = first;
     channels().ShowChannel(0, first);
     session().m_bBaseRead = 1;
     const ParamRecords recordsBefore = session().records();

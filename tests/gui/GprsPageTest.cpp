@@ -373,14 +373,14 @@ TEST_F(GprsPageTest, WorkTypeWithoutASelectionTravelsAs0xFF)
     EXPECT_EQ(writtenPayload()[138 - 2], 0xFF);
 
     // A work type the list does not hold, read from a unit, shows no selection and goes back as
-    // 0xFF; one it holds is selected again.
+    // the unit sent it; one it holds is selected again.
     struct Case
     {
         std::uint8_t received;
         int index;
         std::uint8_t sent;
     };
-    for (const Case& c : {Case{7, -1, 0xFF}, {1, 1, 1}}) {
+    for (const Case& c : {Case{7, -1, 7}, {1, 1, 1}}) {
         Payload reply = StartupPayload();
         reply.u8(138, c.received);
         deliverRead(reply.bytes());

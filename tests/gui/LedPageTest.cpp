@@ -304,7 +304,9 @@ TEST_F(LedPageTest, CountsOutsideTheListsLeaveNoSelectionAndAreSentAsZero)
         int channelIndex, columnIndex;
         std::uint16_t sentChannels, sentColumns;
     };
-    for (const Case& c : {Case{0, 7, -1, -1, 0, 0}, {33, 0, -1, -1, 0, 0}, {32, 5, 31, 4, 32, 5}, {1, 1, 0, 0, 1, 1}}) {
+    // Untouched, a count goes back as the unit sent it, in the list or not.
+    for (const Case& c :
+         {Case{0, 7, -1, -1, 0, 7}, {33, 0, -1, -1, 33, 0}, {32, 5, 31, 4, 32, 5}, {1, 1, 0, 0, 1, 1}}) {
         deliverRead(LedBytes{}.u16(9, c.channels).u16(11, c.columns).bytes());
         EXPECT_EQ(ledCombo(Led::IDC_DISPLAY_CHANNELS)->currentIndex(), c.channelIndex) << c.channels;
         EXPECT_EQ(ledCombo(Led::IDC_COLUMN_COUNT)->currentIndex(), c.columnIndex) << c.columns;
@@ -315,7 +317,7 @@ TEST_F(LedPageTest, CountsOutsideTheListsLeaveNoSelectionAndAreSentAsZero)
     }
 }
 
-TEST_F(LedPageTest, SwitchBytesOtherThanZeroShowCheckedAndAreSentAsOne)
+TEST_F(LedPageTest, SwitchBytesOtherThanZeroShowCheckedAndGoBackUnchangedUnlessTheUserTicks)
 {
     selectUnit();
     deliverRead(LedBytes{}.u8(2, 2).u8(3, 0xFF).u8(4, 0).bytes());
@@ -324,9 +326,18 @@ TEST_F(LedPageTest, SwitchBytesOtherThanZeroShowCheckedAndAreSentAsOne)
     EXPECT_FALSE(ledCheck(Led::IDC_FOOTER_ENABLED)->isChecked());
     const Bytes sent = write();
     ASSERT_EQ(sent.size(), kWriteFrameSize);
-    EXPECT_EQ(at(sent, 2), 1);
-    EXPECT_EQ(at(sent, 3), 1);
+    EXPECT_EQ(at(sent, 2), 2);
+    EXPECT_EQ(at(sent, 3), 0xFF);
     EXPECT_EQ(at(sent, 4), 0);
+
+    // What the user changes travels as 1 or 0.
+    ledCheck(Led::IDC_SHOW_DATA_TABLE)->setChecked(false);
+    ledCheck(Led::IDC_FOOTER_ENABLED)->setChecked(true);
+    const Bytes changed = write();
+    ASSERT_EQ(changed.size(), kWriteFrameSize);
+    EXPECT_EQ(at(changed, 2), 0);
+    EXPECT_EQ(at(changed, 3), 0xFF);
+    EXPECT_EQ(at(changed, 4), 1);
 }
 
 TEST_F(LedPageTest, TextsEndInAZeroAndKeepTheOldBytesAfterIt)

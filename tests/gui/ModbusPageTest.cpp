@@ -222,14 +222,14 @@ TEST_F(ModbusPageTest, ReplySelectsItsSlotWithoutStoringTheOneOnShow)
     EXPECT_EQ(slot(2).slaveAddress, 7);
     EXPECT_EQ(dlg->session().m_dwModbusReadDone.load(), (1u << 1) | (1u << 6));
 
-    // Device types beyond the six leave the list without a selection, and are then kept as 0xFF.
+    // Device types beyond the six leave the list without a selection, and are kept as they came.
     struct Case
     {
         std::uint8_t type;
         int index;
         std::uint8_t stored;
     };
-    for (const Case& c : {Case{0, 0, 0}, {5, 5, 5}, {6, -1, 0xFF}, {9, -1, 0xFF}, {0xFF, -1, 0xFF}}) {
+    for (const Case& c : {Case{0, 0, 0}, {5, 5, 5}, {6, -1, 6}, {9, -1, 9}, {0xFF, -1, 0xFF}}) {
         deliverSlot(6, {1, 1, c.type, 2, 3});
         EXPECT_EQ(typeCombo()->currentIndex(), c.index) << int{c.type};
         choose(5);
@@ -364,9 +364,10 @@ TEST_F(ModbusPageTest, WriteSendsEverySlotWithTheOneOnShowStoredFirst)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(endpoint->paramCodesSent(), Codes(kSlotWrite));
     EXPECT_EQ(session.m_dwModbusWriteDone.load(), 0xFFFFFFFFu);
-    // Address 300 cut to 8 bits, enabled, type 9 left unselected, 4097 = 0x1001, 65537 cut to 1.
+    // Address 300 cut to 8 bits, enabled, type 9 untouched (no item shows it) as the unit sent it,
+    // 4097 = 0x1001, 65537 cut to 1.
     const Bytes slot5 =
-        PayloadBytes(ModbusSlotRecord::kPayloadSize).u8(2, 44).u8(3, 1).u8(4, 0xFF).u16(5, 0x1001).u16(7, 1).bytes();
+        PayloadBytes(ModbusSlotRecord::kPayloadSize).u8(2, 44).u8(3, 1).u8(4, 9).u16(5, 0x1001).u16(7, 1).bytes();
     const std::vector<Bytes> sent = endpoint->sent();
     ASSERT_EQ(sent.size(), kModbusSlotCount);
     EXPECT_EQ(sent[4], GoldenParamRequest(kUnitMac, kSlotWrite + 4, slot5));
@@ -375,8 +376,8 @@ TEST_F(ModbusPageTest, WriteSendsEverySlotWithTheOneOnShowStoredFirst)
     EXPECT_EQ(sent[31], GoldenParamRequest(kUnitMac, kSlotWrite + 31, Bytes(ModbusSlotRecord::kPayloadSize, 0)));
 
     // The batch sent the table as it was armed; the second press changed only the tool's copy.
-    EXPECT_EQ(unit->records().modbusSlots[4], (ModbusSlotRecord{44, 1, 0xFF, 0x1001, 1}));
-    EXPECT_EQ(slot(5), (ModbusSlotRecord{45, 1, 0xFF, 0x1001, 1}));
+    EXPECT_EQ(unit->records().modbusSlots[4], (ModbusSlotRecord{44, 1, 9, 0x1001, 1}));
+    EXPECT_EQ(slot(5), (ModbusSlotRecord{45, 1, 9, 0x1001, 1}));
     EXPECT_TRUE(boxes.empty());
 }
 

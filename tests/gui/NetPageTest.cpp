@@ -107,17 +107,24 @@ TEST_F(NetPageTest, ReplyIsShownAndWrittenBackWithUneditedBytesKept)
     EXPECT_EQ(dlg->session().m_bUnitSelected.load(), 1);
 
     const Bytes r = write();
-    EXPECT_EQ(r[0], 0x80); // the low bits of 0x81 are not kept
+    EXPECT_EQ(r[0], 0x81); // untouched: the low bits the page does not show are kept
     EXPECT_EQ(slice(r, 1, 12), slice(payload, 1, 12));
     EXPECT_EQ(slice(r, 13, 6), Bytes(6, 0xEE));
     EXPECT_EQ(r[19], 3);
     EXPECT_EQ(slice(r, 20, 4), slice(payload, 20, 4));
-    // The server 2 text comes back cut to 29 characters and its NUL.
-    EXPECT_EQ(slice(r, 58, 30), [] {
-        Bytes b(29, 'A');
+    // Untouched, the server 2 text comes back as it came, without a NUL.
+    EXPECT_EQ(slice(r, 58, 30), Bytes(30, 'A'));
+    // Edited, it is cut to 29 characters and its NUL, and the mode is the item's byte.
+    netEdit(Net::IDC_SERVER2_ADDRESS)->setText(QString(31, QLatin1Char('B')));
+    netCombo(Net::IDC_IP_MODE)->setCurrentIndex(1);
+    netCombo(Net::IDC_IP_MODE)->setCurrentIndex(0);
+    const Bytes edited = write();
+    EXPECT_EQ(slice(edited, 58, 30), [] {
+        Bytes b(29, 'B');
         b.push_back(0);
         return b;
     }());
+    EXPECT_EQ(edited[0], 0x81); // StaticIP again, as the page showed it: untouched
     EXPECT_EQ(slice(r, 88, NetRecord::kSize - 88), Bytes(NetRecord::kSize - 88, 0x5A));
 }
 
@@ -143,7 +150,7 @@ TEST_F(NetPageTest, ReceivedModeAndConnectionCountOutsideTheListsAreShownAndSent
 {
     selectUnit(kMac);
     // Mode byte 0x00: DHCP, the three address fields disabled. A connection count of 9 has no item
-    // in 1046: no selection, and a write sends 0xFF (the low byte of −1).
+    // in 1046: no selection, and a write sends the 9 back, untouched.
     Bytes payload(NetRecord::kSize, 0);
     payload[19] = 9;
     deliver(sim::BuildHostReply(3, kMac, payload));
@@ -155,7 +162,7 @@ TEST_F(NetPageTest, ReceivedModeAndConnectionCountOutsideTheListsAreShownAndSent
     EXPECT_EQ(netCombo(Net::IDC_MAX_CONNECTIONS)->currentText(), "");
     const Bytes r = write();
     EXPECT_EQ(r[0], 0x00);
-    EXPECT_EQ(r[19], 0xFF);
+    EXPECT_EQ(r[19], 9);
 
     // A static unit afterwards enables them again, and a count in the list is selected.
     payload[0] = 0x80;

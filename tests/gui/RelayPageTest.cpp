@@ -367,7 +367,7 @@ TEST_F(RelayBatchTest, SilentRelayIsSentFourTimesThenGivenUpWithItsLogLine)
     EXPECT_EQ(boxes[0].text, "请先读取继电器参数，再配置!");
 }
 
-TEST_F(RelayBatchTest, ModeOutsideTheListIsWrittenAs255InTheRelaysFrame)
+TEST_F(RelayBatchTest, ModeOutsideTheListIsWrittenBackUnchangedInTheRelaysFrame)
 {
     ParamRecords records;
     records.relays = DistinctRelays();
@@ -382,16 +382,16 @@ TEST_F(RelayBatchTest, ModeOutsideTheListIsWrittenAs255InTheRelaysFrame)
     endpoint->clearSent();
     runBatch(Relay::IDC_WRITE_RELAYS, "---继电器参数写入成功!---");
 
-    EXPECT_EQ(table()[3].mode, 0xFF);
+    EXPECT_EQ(table()[3].mode, 3);
     const std::vector<Bytes> sent = endpoint->sent();
     ASSERT_EQ(sent.size(), kRelayCount);
     // Relay 4's write, sub-command 80 (0x50): AA, N = 16, command 10, the MAC, then the ParamFrame
-    // 7E 50, mode FF, interval 0x1234 and duration 0xABCD low byte first, its CRC-16/MODBUS 0x5926
-    // low byte first, and the sum of bytes 3 to 18.
+    // 7E 50, mode 03 as the unit sent it (the page shows no selection and the user left it so),
+    // interval 0x1234 and duration 0xABCD low byte first, its CRC-16/MODBUS 0x4D76 low byte first,
+    // and the sum of bytes 3 to 18.
     const Bytes golden{0xAA, 0x00, 0x10, 0x0A, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0x6F,
-                       0x7E, 0x50, 0xFF, 0x34, 0x12, 0xCD, 0xAB, 0x26, 0x59, 0xAF};
+                       0x7E, 0x50, 0x03, 0x34, 0x12, 0xCD, 0xAB, 0x76, 0x4D, 0xF7};
     EXPECT_EQ(sent[3], golden);
-    records.relays[3].mode = 0xFF;
     EXPECT_EQ(unit.records().relays, records.relays);
 }
 

@@ -7,16 +7,16 @@
 namespace rv::test {
 
 Bytes ParamReplyDatagram(std::uint8_t code, const ParamRecords& records, std::uint16_t version,
-                         std::uint8_t hostCommand)
+                         std::uint8_t hostCommand, const MacAddress& mac)
 {
-    return sim::BuildHostReply(hostCommand, kUnitMac,
+    return sim::BuildHostReply(hostCommand, mac,
                                sim::BuildParamReply(code, EncodeParamPayload(code, records), version));
 }
 
 std::vector<Bytes> FakeUnit::answer(const Bytes& request)
 {
     const std::optional<sim::HostRequest> parsed = sim::ReadHostRequest(request);
-    if (!parsed || parsed->command != HostCommand::HC_PARAM || parsed->mac != kUnitMac) {
+    if (!parsed || parsed->command != HostCommand::HC_PARAM || parsed->mac != m_mac) {
         return {};
     }
     std::lock_guard lock(m_mutex);
@@ -29,7 +29,8 @@ std::vector<Bytes> FakeUnit::answer(const Bytes& request)
         return {};
     }
     const auto version = m_versions.find(*code);
-    return {ParamReplyDatagram(*code, m_records, version == m_versions.end() ? kGoodVersion : version->second)};
+    return {
+        ParamReplyDatagram(*code, m_records, version == m_versions.end() ? kGoodVersion : version->second, 10, m_mac)};
 }
 
 void FakeUnit::silence(std::uint8_t code)

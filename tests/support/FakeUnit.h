@@ -23,11 +23,14 @@ inline constexpr std::uint16_t kGoodVersion = 800;
 // Reply datagram: HostFrame command 10 (or 11) carrying a ParamFrame reply for the code, with the
 // payload taken from records for read codes.
 Bytes ParamReplyDatagram(std::uint8_t code, const ParamRecords& records, std::uint16_t version = kGoodVersion,
-                         std::uint8_t hostCommand = 10);
+                         std::uint8_t hostCommand = 10, const MacAddress& mac = kUnitMac);
 
 class FakeUnit
 {
 public:
+    // The unit answers requests for its MAC and names it in its replies.
+    explicit FakeUnit(const MacAddress& mac = kUnitMac) : m_mac(mac) {}
+
     // Replies to one request (empty for requests it does not answer).
     std::vector<Bytes> answer(const Bytes& request);
 
@@ -40,6 +43,7 @@ public:
     void setRecords(const ParamRecords& records);
 
 private:
+    MacAddress m_mac;
     mutable std::mutex m_mutex;
     ParamRecords m_records;
     std::set<std::uint8_t> m_silent;
