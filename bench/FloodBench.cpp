@@ -26,6 +26,7 @@
 #include "pages/ChannelParamPage.h"
 #include "pages/MessageBoxSeam.h"
 #include "protocol/TextConv.h"
+#include "qt/DialogFont.h"
 #include "res/Resources.h"
 #include "sim/SimUnit.h"
 #include "support/Junk.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AboutDlg.h"
 
-#include "res/DialogBuilder.h"
+#include "qt/DialogBuilder.h"
 #include "res/Resources.h"
 
 #include <QPushButton>

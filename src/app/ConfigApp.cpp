@@ -5,7 +5,8 @@
 #include "app/ConfigDlg.h"
 #include "net/AppName.h"
 #include "net/UdpEndpoint.h"
-#include "res/Resources.h"
+#include "qt/AppIcon.h"
+#include "qt/DialogFont.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "pages/ModbusParamPage.h"
 #include "pages/NetParamPage.h"
 #include "pages/RelayParamPage.h"
+#include "qt/AppIcon.h"
 #include "res/Resources.h"
 
 #include <QAccessibleWidget>

@@ -8,7 +8,7 @@
 #include "app/ProgressDlg.h"
 #include "net/Session.h"
 #include "net/SessionView.h"
-#include "res/DialogBuilder.h"
+#include "qt/DialogBuilder.h"
 
 #include <QPlainTextEdit>
 #include <QTreeWidget>

@@ -2,7 +2,7 @@
 #include "app/ProgressDlg.h"
 
 #include "app/WindowTitle.h"
-#include "res/DialogBuilder.h"
+#include "qt/DialogBuilder.h"
 #include "res/Resources.h"
 
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 
 #include "net/Session.h"
 #include "protocol/ParamLists.h"
-#include "res/DialogBuilder.h"
+#include "qt/DialogBuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

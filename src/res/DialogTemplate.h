@@ -3,7 +3,7 @@
 
 // A dialog template as data: the dialog's caption, size and font, and a table of its controls,
 // each with its id, kind, text, place and size in dialog units and its style flags. The tables in
-// dialogs/ are the tool's dialogs; DialogBuilder turns one into widgets.
+// dialogs/ are the tool's dialogs; each front end turns one into its own controls.
 //
 // Dialog units follow the font of the dialog: one horizontal unit is a quarter of the average
 // character width, one vertical unit an eighth of the character height.

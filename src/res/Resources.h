@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The tool's resources: its dialog templates, string 101 and icon 128.
+// The tool's resources as data, with no toolkit: its dialog templates and string 101. Each front
+// end turns them into its own controls (the Qt one in src/qt, which also draws icon 128).
 
 #include "res/DialogTemplate.h"
-
-#include <QFont>
-#include <QIcon>
-#include <QPixmap>
 
 #include <span>
 
@@ -43,16 +40,5 @@ std::span<const DialogTemplate* const> AllDialogTemplates();
 
 // String 101: the About entry of the main window's menu.
 inline constexpr const char* IDS_ABOUTBOX = "关于 RV-7640-MQD-250(&A)...";
-
-// The dialogs' font. The templates were drawn for a 9-point CJK font whose Latin characters are
-// half as wide as its Chinese ones (6 and 12 pixels); the monospaced face of WenQuanYi Zen Hei
-// has exactly these cells, so every row of a template fits as drawn. It ships with the set-up
-// (fonts-wqy-zenhei), so the geometry is the same on every machine.
-inline constexpr const char* kDialogFontFamily = "WenQuanYi Zen Hei Mono";
-QFont DialogFont(int pointSize = 9);
-
-// Icon 128, drawn in code: a unit's front with its display and two status lamps.
-QPixmap IconPixmap(int size);
-QIcon AppIcon();
 
 } // namespace rv::res

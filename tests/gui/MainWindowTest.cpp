@@ -8,6 +8,7 @@
 #include "pages/BaseParamPage.h"
 #include "pages/GprsParamPage.h"
 #include "protocol/ParamFrame.h"
+#include "qt/DialogFont.h"
 #include "res/Resources.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Dialog 102: the main window.
-#include "net/AppName.h"
+// Dialog 102: the main window. Its caption is the tool's name, which the session core also
+// shows as the caption of the boxes that report failures of the network layer (net/AppName.h).
 #include "res/Resources.h"
 
 namespace rv::res {
@@ -18,5 +18,5 @@ constexpr Control kControls[] = {
 };
 } // namespace
 
-const DialogTemplate kMainDialog{IDD_MAIN, kAppName, 641, 373, 9, kControls};
+const DialogTemplate kMainDialog{IDD_MAIN, "RV-7640-MQD-250 主机配置软件 V3.0", 641, 373, 9, kControls};
 } // namespace rv::res

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "res/DialogBuilder.h"
+#include "qt/DialogBuilder.h"
 
-#include "res/Resources.h"
+#include "qt/AppIcon.h"
+#include "qt/DialogFont.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // rv_render_icon FOLDER SIZE...: writes icon 128 as the tool draws it to
 // FOLDER/<size>x<size>/apps/rvconfig.png for each size, the hicolor icons that the desktop entry
-// names. The build runs it, so the drawing in Resources.cpp stays the icon's only source.
-#include "res/Resources.h"
+// names. The build runs it, so the drawing in AppIcon.cpp stays the icon's only source.
+#include "qt/AppIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>
