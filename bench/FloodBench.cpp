@@ -21,12 +21,12 @@
 // Prints figures only; it judges nothing. Needs root for the namespaces.
 
 #include "BenchFigures.h"
-#include "app/ConfigDlg.h"
 #include "net/UdpEndpoint.h"
 #include "pages/ChannelParamPage.h"
-#include "pages/MessageBoxSeam.h"
 #include "protocol/TextConv.h"
 #include "qt/DialogFont.h"
+#include "qt/MessageBoxSeam.h"
+#include "qt/QtMainWindow.h"
 #include "res/Resources.h"
 #include "sim/SimUnit.h"
 #include "support/Junk.h"
@@ -195,7 +195,7 @@ private:
     NetnsLab m_lab;
 };
 
-bool searchAndSelect(rv::CConfigDlg& dlg, const rv::MacAddress& mac)
+bool searchAndSelect(rv::QtMainWindow& dlg, const rv::MacAddress& mac)
 {
     dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"))->click();
     const QString text = QString::fromStdString(rv::FormatMacPlain(mac));
@@ -210,7 +210,7 @@ bool searchAndSelect(rv::CConfigDlg& dlg, const rv::MacAddress& mac)
         return false;
     }
     list->setCurrentItem(row);
-    dlg.OnDblclkDeviceList();
+    dlg.logic().OnDblclkDeviceList();
     return waitFor([&] { return dlg.session().m_bUnitSelected != 0; }, 10s);
 }
 
@@ -225,7 +225,7 @@ Round runRound(const Settings& s, FloodLab& lab)
     }
     rv::SessionOptions options;
     options.receiveQueueBytes = s.queueKiB * 1024;
-    auto dlg = std::make_unique<rv::CConfigDlg>(std::make_unique<rv::UdpEndpoint>(), options);
+    auto dlg = std::make_unique<rv::QtMainWindow>(std::make_unique<rv::UdpEndpoint>(), options);
     dlg->show();
     idle(300ms);
     r.selected = searchAndSelect(*dlg, unit.mac);
@@ -235,8 +235,7 @@ Round runRound(const Settings& s, FloodLab& lab)
     }
     rv::Session& session = dlg->session();
     dlg->tab()->setCurrentIndex(kChannelTab);
-    auto* page = qobject_cast<rv::CChannelParamPage*>(dlg->page(kChannelTab));
-    QPushButton* read = page->button(rv::CChannelParamPage::IDC_READ_CHANNELS);
+    QPushButton* read = dlg->page(kChannelTab)->button(rv::CChannelParamPage::IDC_READ_CHANNELS);
     rv::CProgressDlg& box = dlg->progressDlg();
     idle(200ms);
 

@@ -20,11 +20,11 @@
 // Prints figures only; it judges nothing. Needs root for the namespaces.
 
 #include "BenchFigures.h"
-#include "app/ConfigApp.h"
-#include "app/ConfigDlg.h"
 #include "net/UdpEndpoint.h"
-#include "pages/MessageBoxSeam.h"
 #include "pages/NetParamPage.h"
+#include "qt/ConfigApp.h"
+#include "qt/MessageBoxSeam.h"
+#include "qt/QtMainWindow.h"
 #include "support/Netns.h"
 
 #include <QAbstractItemModel>
@@ -120,7 +120,7 @@ struct Round
 
 // Presses "搜索" and measures until every unit is listed and logged, or nothing has changed for
 // kQuiet, or the cap has passed.
-Round measureSearch(rv::CConfigDlg& dlg, int units, const std::string& unitNs, std::chrono::seconds cap)
+Round measureSearch(rv::QtMainWindow& dlg, int units, const std::string& unitNs, std::chrono::seconds cap)
 {
     Round r;
     QTreeWidget* list = dlg.deviceList();
@@ -350,7 +350,7 @@ bool benchUnits(const Settings& s, int units)
             std::printf("cannot enter the PC's namespace: %s\n", scope.error().c_str());
             return false;
         }
-        rv::CConfigDlg dlg(std::make_unique<rv::UdpEndpoint>());
+        rv::QtMainWindow dlg(std::make_unique<rv::UdpEndpoint>());
         dlg.show();
         idle(500ms);
         for (int round = 1; round <= s.rounds; ++round) {
@@ -382,7 +382,7 @@ bool benchUnits(const Settings& s, int units)
             if (s.idleInEdit) {
                 // As after typing an address: the focus in an edit, a key pressed there.
                 dlg.activateWindow();
-                QLineEdit* edit = dlg.netPage().edit(rv::CNetParamPage::IDC_GATEWAY);
+                QLineEdit* edit = dlg.page(0)->edit(rv::CNetParamPage::IDC_GATEWAY);
                 edit->setFocus();
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
                 QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);

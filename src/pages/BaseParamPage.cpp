@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pages/BaseParamPage.h"
 
-#include "pages/MessageBoxSeam.h"
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
 
@@ -14,22 +13,27 @@ namespace {
 // The terminal address is eight characters as the user sees them: a Chinese character counts
 // once, like a digit. Each character outside ASCII becomes one byte that is no hexadecimal digit,
 // so it enters its pair as 0xFF like any other non-digit.
-std::optional<std::uint32_t> TerminalAddressOf(const QString& text)
+std::optional<std::uint32_t> TerminalAddressOf(std::string_view utf8)
 {
     std::string chars;
-    for (char32_t c : text.toUcs4()) {
-        chars.push_back(c < 0x80 ? static_cast<char>(c) : '\xFF');
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            chars.push_back(c);
+        } else if ((byte & 0xC0) != 0x80) {
+            chars.push_back('\xFF'); // the lead byte of a character outside ASCII
+        }
     }
     return ParseTerminalAddress(chars);
 }
 } // namespace
 
-CBaseParamPage::CBaseParamPage(Session& session, QWidget* parent)
-    : CParamPage(session, res::kBasePage, MessageOwner::BasePage, parent)
+CBaseParamPage::CBaseParamPage(Session& session, MainWindowFrontEnd& frontEnd)
+    : CParamPage(session, res::kBasePage, MessageOwner::BasePage, frontEnd)
 {
     OnClicked(IDC_READ_BASE, &CBaseParamPage::OnReadBaseParams);
     OnClicked(IDC_WRITE_BASE, &CBaseParamPage::OnWriteBaseParams);
-    connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::toggled, this, &CBaseParamPage::OnAllowEditAll);
+    OnValueChange(IDC_ALLOW_EDIT_ALL, &CBaseParamPage::OnAllowEditAll);
 }
 
 void CBaseParamPage::OnInitDialog()
@@ -92,8 +96,7 @@ bool CBaseParamPage::StorePage()
     // The page is stored into a copy first: a refused terminal address leaves the record as it was.
     BaseRecord r = session().records().base;
     if (!StoreRecord(r)) {
-        MessageBoxSeam::show(this, QStringLiteral("终端地址要为8位长度"), QStringLiteral("终端地址错误"),
-                             MessageIcon::Warning);
+        MessageBox("终端地址要为8位长度", "终端地址错误", MessageIcon::Warning);
         return false;
     }
     session().records().base = r;
@@ -107,7 +110,7 @@ bool CBaseParamPage::StoreRecord(BaseRecord& r) const
     // An address the user left as the unit gave it is kept, whatever its digits.
     bool terminalValid = true;
     if (Changed(IDC_TERMINAL_ADDRESS)) {
-        const std::optional<std::uint32_t> terminal = TerminalAddressOf(edit(IDC_TERMINAL_ADDRESS)->text());
+        const std::optional<std::uint32_t> terminal = TerminalAddressOf(GetDlgItemText(IDC_TERMINAL_ADDRESS));
         if (terminal) {
             r.terminalAddress = *terminal;
         }

@@ -10,7 +10,6 @@ namespace rv {
 
 class CBaseParamPage : public CParamPage
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -32,7 +31,7 @@ public:
         IDC_ALLOW_EDIT_ALL = 1136,
     };
 
-    CBaseParamPage(Session& session, QWidget* parent);
+    CBaseParamPage(Session& session, MainWindowFrontEnd& frontEnd);
 
     // Fills the lists, none selected.
     void OnInitDialog() override;

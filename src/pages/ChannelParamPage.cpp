@@ -84,21 +84,20 @@ constexpr std::array<int, 8> kEditAllFields = {
 
 } // namespace
 
-CChannelParamPage::CChannelParamPage(Session& session, QWidget* parent)
-    : CParamPage(session, res::kChannelPage, MessageOwner::ChannelPage, parent)
+CChannelParamPage::CChannelParamPage(Session& session, MainWindowFrontEnd& frontEnd)
+    : CParamPage(session, res::kChannelPage, MessageOwner::ChannelPage, frontEnd)
 {
     OnClicked(IDC_READ_CHANNELS, &Page::OnReadChannelParams);
     OnClicked(IDC_WRITE_CHANNELS, &Page::OnWriteChannelParams);
-    connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::clicked, this, &Page::OnAllowEditAll);
+    OnClicked(IDC_ALLOW_EDIT_ALL, &Page::OnAllowEditAll);
 
     // The channel's field: a choice from the list is a selection change; typed text leaves the
     // field without a selection and never becomes an item.
-    TypingClearsSelection(IDC_CHANNEL);
     OnSelchange(IDC_CHANNEL, &Page::OnSelchangeChannel);
 
     // The field states follow every change of the attribute and of 1147, whoever makes it.
-    connect(combo(IDC_ATTRIBUTE), &QComboBox::currentIndexChanged, this, &Page::UpdateFieldStates);
-    connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::toggled, this, &Page::UpdateFieldStates);
+    OnValueChange(IDC_ATTRIBUTE, &Page::UpdateFieldStates);
+    OnValueChange(IDC_ALLOW_EDIT_ALL, &Page::UpdateFieldStates);
 }
 
 void CChannelParamPage::OnInitDialog()
@@ -273,8 +272,8 @@ void CChannelParamPage::UpdateFieldStates()
         EnableItem(row.id, state == FieldState::On || (state == FieldState::EditAll && editAll));
     }
     const bool switchInput = group == kSwitch;
-    SetDlgItemText(IDC_UNIT1_LABEL, switchInput ? QStringLiteral("报警内容：") : QStringLiteral("模拟量1单位："));
-    SetDlgItemText(IDC_UNIT2_LABEL, switchInput ? QStringLiteral("复归内容：") : QStringLiteral("模拟量2单位："));
+    SetDlgItemText(IDC_UNIT1_LABEL, switchInput ? "报警内容：" : "模拟量1单位：");
+    SetDlgItemText(IDC_UNIT2_LABEL, switchInput ? "复归内容：" : "模拟量2单位：");
 }
 
 } // namespace rv

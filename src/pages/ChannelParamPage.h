@@ -17,7 +17,6 @@ namespace rv {
 
 class CChannelParamPage : public CParamPage
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -54,7 +53,7 @@ public:
         IDC_HYSTERESIS2 = 1501,
     };
 
-    CChannelParamPage(Session& session, QWidget* parent);
+    CChannelParamPage(Session& session, MainWindowFrontEnd& frontEnd);
 
     // Fills the channel chooser, the 243 data sources, the attributes and the relay combos ("无",
     // "继电器1".."继电器8"), none selected.

@@ -52,13 +52,12 @@ std::uint8_t SmsIntervalByte(std::string_view text)
 
 } // namespace
 
-CGprsParamPage::CGprsParamPage(Session& session, QWidget* parent)
-    : CParamPage(session, res::kGprsPage, MessageOwner::GprsPage, parent)
+CGprsParamPage::CGprsParamPage(Session& session, MainWindowFrontEnd& frontEnd)
+    : CParamPage(session, res::kGprsPage, MessageOwner::GprsPage, frontEnd)
 {
     OnClicked(IDC_READ_GPRS, &CGprsParamPage::OnReadGprsParams);
     OnClicked(IDC_WRITE_GPRS, &CGprsParamPage::OnWriteGprsParams);
-    connect(checkBox(IDC_ALLOW_EDIT_ALL), &QCheckBox::clicked, this, &CGprsParamPage::OnAllowEditAll);
-    TypingClearsSelection(IDC_WORK_TYPE);
+    OnClicked(IDC_ALLOW_EDIT_ALL, &CGprsParamPage::OnAllowEditAll);
 }
 
 void CGprsParamPage::OnInitDialog()
@@ -68,15 +67,15 @@ void CGprsParamPage::OnInitDialog()
 
 void CGprsParamPage::SetStartupValues()
 {
-    SetDlgItemText(IDC_LOGIN_INTERVAL, QStringLiteral("3"));
-    SetDlgItemText(IDC_HEARTBEAT_INTERVAL, QStringLiteral("60"));
-    SetDlgItemText(IDC_DATA_INTERVAL, QStringLiteral("20"));
-    SetDlgItemText(IDC_TARGET_ADDRESS, QStringLiteral("192.168.1.1"));
-    SetDlgItemText(IDC_TARGET_PORT, QStringLiteral("2404"));
+    SetDlgItemText(IDC_LOGIN_INTERVAL, "3");
+    SetDlgItemText(IDC_HEARTBEAT_INTERVAL, "60");
+    SetDlgItemText(IDC_DATA_INTERVAL, "20");
+    SetDlgItemText(IDC_TARGET_ADDRESS, "192.168.1.1");
+    SetDlgItemText(IDC_TARGET_PORT, "2404");
     for (int id : kPhoneIds) {
-        SetDlgItemText(id, QStringLiteral("13000000000"));
+        SetDlgItemText(id, "13000000000");
     }
-    SetDlgItemText(IDC_SMS_INTERVAL, QStringLiteral("0"));
+    SetDlgItemText(IDC_SMS_INTERVAL, "0");
     SetCurSel(IDC_WORK_TYPE, 0);
 }
 
@@ -91,8 +90,8 @@ void CGprsParamPage::ShowRecord(const GprsRecord& record)
     // An absent number shows as an empty field, whatever its slot holds.
     for (std::size_t k = 0; k < GprsRecord::kPhoneCount; ++k) {
         const bool present = (record.phoneMask & (1u << k)) != 0;
-        SetDlgItemText(kPhoneIds[k],
-                       present ? FieldText(std::span(record.phones[k]).first(GprsRecord::kPhoneDigits)) : QString());
+        SetDlgItemText(kPhoneIds[k], present ? FieldText(std::span(record.phones[k]).first(GprsRecord::kPhoneDigits))
+                                             : std::string());
     }
     SetDlgItemText(IDC_SMS_INTERVAL, FormatUnsigned(record.smsInterval));
     // A work type the list does not hold leaves the combo without a selection.

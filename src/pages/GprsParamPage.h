@@ -10,7 +10,6 @@ namespace rv {
 
 class CGprsParamPage : public CParamPage
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -34,7 +33,7 @@ public:
     static constexpr int kPhoneIds[GprsRecord::kPhoneCount] = {IDC_PHONE1, IDC_PHONE2, IDC_PHONE3, IDC_PHONE4,
                                                                IDC_PHONE5};
 
-    CGprsParamPage(Session& session, QWidget* parent);
+    CGprsParamPage(Session& session, MainWindowFrontEnd& frontEnd);
 
     // Fills the lists, none selected.
     void OnInitDialog() override;

@@ -5,8 +5,6 @@
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
 
-#include <QTreeWidget>
-
 namespace rv {
 
 namespace {
@@ -21,8 +19,8 @@ void StoreArea(TextArea& area, const std::string& text)
 }
 } // namespace
 
-CLedParamPage::CLedParamPage(Session& session, QWidget* parent)
-    : CParamPage(session, res::kLedPage, MessageOwner::LedPage, parent)
+CLedParamPage::CLedParamPage(Session& session, MainWindowFrontEnd& frontEnd)
+    : CParamPage(session, res::kLedPage, MessageOwner::LedPage, frontEnd)
 {
     OnClicked(IDC_READ_LED, &CLedParamPage::OnReadLedParams);
     OnClicked(IDC_WRITE_LED, &CLedParamPage::OnWriteLedParams);
@@ -30,10 +28,8 @@ CLedParamPage::CLedParamPage(Session& session, QWidget* parent)
 
 void CLedParamPage::OnInitDialog()
 {
-    // The list area below the settings is empty: no columns, no rows, no behaviour.
-    if (auto* list = qobject_cast<QTreeWidget*>(control(IDC_EMPTY_LIST))) {
-        list->setColumnCount(0);
-    }
+    // The list area below the settings stays empty: a list has no columns until its dialog
+    // gives it some, and this one never does.
     FillCombo(IDC_DISPLAY_CHANNELS, LedDisplayChannelItems());
     FillCombo(IDC_COLUMN_COUNT, LedColumnItems());
 }

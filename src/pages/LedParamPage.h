@@ -12,7 +12,6 @@ namespace rv {
 
 class CLedParamPage : public CParamPage
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -31,7 +30,7 @@ public:
         IDC_SHOW_DATA_TABLE = 1144,
     };
 
-    CLedParamPage(Session& session, QWidget* parent);
+    CLedParamPage(Session& session, MainWindowFrontEnd& frontEnd);
 
     // Fills the combos: 1083 with "1" to "32", 1084 with "1" to "5", neither selected.
     void OnInitDialog() override;

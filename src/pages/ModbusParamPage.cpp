@@ -8,8 +8,8 @@
 
 namespace rv {
 
-CModbusParamPage::CModbusParamPage(Session& session, QWidget* parent)
-    : CParamPage(session, res::kModbusPage, MessageOwner::ModbusPage, parent)
+CModbusParamPage::CModbusParamPage(Session& session, MainWindowFrontEnd& frontEnd)
+    : CParamPage(session, res::kModbusPage, MessageOwner::ModbusPage, frontEnd)
 {
     OnClicked(IDC_READ_SLOTS, &CModbusParamPage::OnReadModbusParams);
     OnClicked(IDC_WRITE_SLOTS, &CModbusParamPage::OnWriteModbusParams);
@@ -18,7 +18,6 @@ CModbusParamPage::CModbusParamPage(Session& session, QWidget* parent)
 void CModbusParamPage::OnInitDialog()
 {
     FillCombo(IDC_SLOT, SlotNameItems());
-    TypingClearsSelection(IDC_SLOT);
     OnSelchange(IDC_SLOT, &CModbusParamPage::OnSelchangeSlot);
     // The kinds of slave the unit knows, by their codes 0 to 5.
     FillCombo(IDC_DEVICE_TYPE, ModbusDeviceTypeItems());

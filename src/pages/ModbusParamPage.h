@@ -15,7 +15,6 @@ namespace rv {
 
 class CModbusParamPage : public CParamPage
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -29,7 +28,7 @@ public:
         IDC_SLOT_ENABLED = 1117,
     };
 
-    CModbusParamPage(Session& session, QWidget* parent);
+    CModbusParamPage(Session& session, MainWindowFrontEnd& frontEnd);
 
     // Fills combo 1083 with "槽位1" to "槽位32" and 1112 with the six device types, neither
     // selected.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pages/NetParamPage.h"
 
-#include "pages/MessageBoxSeam.h"
-
 #include "protocol/Gbk.h"
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
@@ -21,13 +19,13 @@ void StoreField(std::array<std::uint8_t, NetRecord::kServerAddressSize>& field, 
 }
 } // namespace
 
-CNetParamPage::CNetParamPage(Session& session, QWidget* parent)
-    : CParamPage(session, res::kNetPage, MessageOwner::NetPage, parent)
+CNetParamPage::CNetParamPage(Session& session, MainWindowFrontEnd& frontEnd)
+    : CParamPage(session, res::kNetPage, MessageOwner::NetPage, frontEnd)
 {
     OnClicked(IDC_WRITE_NET, &CNetParamPage::OnWriteNetParams);
     OnClicked(IDC_WRITE_MAC, &CNetParamPage::OnWriteMac);
     OnClicked(IDC_NET_DEFAULTS, &CNetParamPage::OnNetFactoryReset);
-    connect(combo(IDC_IP_MODE), &QComboBox::currentIndexChanged, this, &CNetParamPage::OnSelchangeIpMode);
+    OnValueChange(IDC_IP_MODE, &CNetParamPage::OnSelchangeIpMode);
 }
 
 void CNetParamPage::OnInitDialog()
@@ -38,17 +36,17 @@ void CNetParamPage::OnInitDialog()
 
 void CNetParamPage::SetStartupValues()
 {
-    SetDlgItemText(IDC_STATIC_IP, QStringLiteral("192.168.0.9"));
-    SetDlgItemText(IDC_SUBNET_MASK, QStringLiteral("255.255.255.0"));
-    SetDlgItemText(IDC_GATEWAY, QStringLiteral("192.168.0.1"));
-    SetDlgItemText(IDC_SERVER1_SOURCE_PORT, QStringLiteral("2000"));
-    SetDlgItemText(IDC_SERVER1_LISTEN_PORT, QStringLiteral("2404"));
-    SetDlgItemText(IDC_SERVER1_ADDRESS, QStringLiteral("192.168.0.166"));
-    SetDlgItemText(IDC_SERVER2_SOURCE_PORT, QStringLiteral("0"));
-    SetDlgItemText(IDC_SERVER2_LISTEN_PORT, QStringLiteral("0"));
-    SetDlgItemText(IDC_SERVER2_ADDRESS, QString());
+    SetDlgItemText(IDC_STATIC_IP, "192.168.0.9");
+    SetDlgItemText(IDC_SUBNET_MASK, "255.255.255.0");
+    SetDlgItemText(IDC_GATEWAY, "192.168.0.1");
+    SetDlgItemText(IDC_SERVER1_SOURCE_PORT, "2000");
+    SetDlgItemText(IDC_SERVER1_LISTEN_PORT, "2404");
+    SetDlgItemText(IDC_SERVER1_ADDRESS, "192.168.0.166");
+    SetDlgItemText(IDC_SERVER2_SOURCE_PORT, "0");
+    SetDlgItemText(IDC_SERVER2_LISTEN_PORT, "0");
+    SetDlgItemText(IDC_SERVER2_ADDRESS, "");
     SetCurSel(IDC_MAX_CONNECTIONS, 8);
-    SetDlgItemText(IDC_MAC, QStringLiteral("02-3C-7A-00-00-00"));
+    SetDlgItemText(IDC_MAC, "02-3C-7A-00-00-00");
     SetCurSel(IDC_IP_MODE, kStaticIpItem);
     EnableStaticAddress(true);
 }
@@ -85,7 +83,7 @@ void CNetParamPage::OnWriteNetParams()
         const std::string text = "网口参数读自设备 " + FormatMacDashed(*unit) + "，当前选中的设备 " +
                                  FormatMacDashed(session().selectedMac()) +
                                  " 尚未返回网口参数。\r\n请重新双击该设备读取网口参数后再写入。";
-        MessageBoxSeam::show(this, QString::fromStdString(text), QStringLiteral("警告"), MessageIcon::Warning);
+        MessageBox(text, "警告", MessageIcon::Warning);
         return;
     }
     StorePage();

@@ -12,7 +12,6 @@ namespace rv {
 
 class CNetParamPage : public CParamPage
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -33,7 +32,7 @@ public:
         IDC_SERVER2_LISTEN_PORT = 1058,
     };
 
-    CNetParamPage(Session& session, QWidget* parent);
+    CNetParamPage(Session& session, MainWindowFrontEnd& frontEnd);
 
     // Fills the lists, none selected.
     void OnInitDialog() override;

@@ -1,106 +1,76 @@
 // SPDX-License-Identifier: MIT
 #include "pages/ParamPage.h"
 
-#include "pages/MessageBoxSeam.h"
 #include "protocol/Gbk.h"
 #include "protocol/TextConv.h"
 
-#include <QLabel>
-
 namespace rv {
 
-CParamPage::CParamPage(Session& session, const res::DialogTemplate& tpl, MessageOwner owner, QWidget* parent)
-    : QWidget(parent), m_session(session), m_owner(owner)
+CParamPage::CParamPage(Session& session, const res::DialogTemplate& tpl, MessageOwner owner,
+                       MainWindowFrontEnd& frontEnd)
+    : m_session(session), m_template(tpl), m_owner(owner), m_frontEnd(frontEnd),
+      m_window(frontEnd.CreatePage(tpl, *this))
+{}
+
+std::string CParamPage::FieldText(std::span<const std::uint8_t> field)
 {
-    m_controls = res::BuildDialog(*this, tpl);
+    return GbkFieldToUtf8(ByteView(field.data(), field.size()));
 }
 
-QString CParamPage::FieldText(std::span<const std::uint8_t> field)
+res::Kind CParamPage::KindOf(int id) const
 {
-    return QString::fromStdString(GbkFieldToUtf8(ByteView(field.data(), field.size())));
-}
-
-std::string CParamPage::GetDlgItemText(int id) const
-{
-    QWidget* w = control(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        return e->text().toStdString();
+    for (const res::Control& c : m_template.controls) {
+        if (c.id == id) {
+            return c.kind;
+        }
     }
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
-        return c->currentText().toStdString();
-    }
-    return {};
+    return res::Kind::Label;
 }
 
-void CParamPage::SetDlgItemText(int id, const QString& text)
+void CParamPage::OnControlEvent(int id, ControlEvent event)
 {
-    QWidget* w = control(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(text);
-    } else if (auto* c = qobject_cast<QComboBox*>(w); c != nullptr && c->isEditable()) {
-        c->setEditText(text);
+    if (auto chooser = m_choosers.find(id); chooser != m_choosers.end()) {
+        if (event == ControlEvent::EditChange) {
+            chooser->second.settledText = GetDlgItemText(id);
+        } else if (event == ControlEvent::SelChange) {
+            // The field already shows the chosen item's name; the text it showed before is the
+            // settled one, which tells which record the page's fields belong to.
+            const std::function<void()> handler = chooser->second.handler;
+            handler();
+            SettleText(id);
+        }
+    }
+    if (const auto entry = m_messageMap.find({id, event}); entry != m_messageMap.end()) {
+        const std::function<void()> handler = entry->second;
+        handler();
+    }
+    CheckWatch(id);
+}
+
+void CParamPage::SetDlgItemText(int id, std::string_view text)
+{
+    m_window.SetDlgItemText(id, text);
+    if (KindOf(id) == res::Kind::DropCombo) {
         SettleText(id);
-    } else if (auto* l = qobject_cast<QLabel*>(w)) {
-        l->setText(text);
     }
     NoteShown(id);
 }
 
 void CParamPage::FillCombo(int id, const ItemList& items)
 {
-    QComboBox* c = combo(id);
-    c->clear();
+    m_window.ResetContent(id);
     for (const std::string& item : items) {
-        c->addItem(QString::fromStdString(item));
+        m_window.AddString(id, item);
     }
     SetCurSel(id, -1);
 }
 
 void CParamPage::SetCurSel(int id, int index)
 {
-    QComboBox* c = combo(id);
-    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+    m_window.SetCurSel(id, index >= 0 && index < m_window.GetCount(id) ? index : -1);
     SettleText(id, true);
     NoteShown(id);
-}
-
-int CParamPage::GetCurSel(int id) const
-{
-    return combo(id)->currentIndex();
-}
-
-void CParamPage::TypingClearsSelection(int id)
-{
-    QComboBox* c = combo(id);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString& text) {
-        if (c->currentIndex() < 0) {
-            return;
-        }
-        // Leaving the selection clears the edit field; the typed text and the cursor come back.
-        const int cursor = c->lineEdit()->cursorPosition();
-        c->setCurrentIndex(-1);
-        c->lineEdit()->setText(text);
-        c->lineEdit()->setCursorPosition(cursor);
-    });
-}
-
-void CParamPage::ConnectSelchange(int id, std::function<void()> handler)
-{
-    QComboBox* c = combo(id);
-    // A selection from the list, by mouse or by keys, puts the new item's name into the field
-    // before Qt reports it; the old text is kept here instead. Every other change of the field is
-    // the user's editing (there is no completer to fill it in) or a setting by the page.
-    c->setCompleter(nullptr);
-    m_choosers[id].settledText = c->currentText();
-    if (QLineEdit* field = c->lineEdit()) {
-        connect(field, &QLineEdit::textEdited, this,
-                [this, id](const QString& text) { m_choosers[id].settledText = text; });
-    }
-    connect(c, &QComboBox::activated, this, [this, id, handler = std::move(handler)] {
-        handler();
-        SettleText(id);
-    });
+    CheckWatch(id);
 }
 
 std::optional<std::size_t> CParamPage::SelchangeRecordToStore(int id) const
@@ -110,7 +80,7 @@ std::optional<std::size_t> CParamPage::SelchangeRecordToStore(int id) const
         return std::nullopt;
     }
     const Chooser& c = chooser->second;
-    if (c.shown < 0 || c.shown >= combo(id)->count() || c.settledText != combo(id)->itemText(c.shown)) {
+    if (c.shown < 0 || c.shown >= m_window.GetCount(id) || c.settledText != m_window.GetLBText(id, c.shown)) {
         return std::nullopt;
     }
     return static_cast<std::size_t>(c.shown);
@@ -119,28 +89,47 @@ std::optional<std::size_t> CParamPage::SelchangeRecordToStore(int id) const
 void CParamPage::SettleText(int id, bool pageSelection)
 {
     if (auto chooser = m_choosers.find(id); chooser != m_choosers.end()) {
-        QComboBox* c = combo(id);
-        chooser->second.settledText = c->currentText();
-        if (c->currentIndex() >= 0 || pageSelection) {
-            chooser->second.shown = c->currentIndex();
+        chooser->second.settledText = GetDlgItemText(id);
+        const int selected = GetCurSel(id);
+        if (selected >= 0 || pageSelection) {
+            chooser->second.shown = selected;
         }
     }
 }
 
-void CParamPage::EnableItem(int id, bool enable)
+int CParamPage::ValueOf(int id) const
 {
-    control(id)->setEnabled(enable);
+    return KindOf(id) == res::Kind::CheckBox ? (IsChecked(id) ? 1 : 0) : GetCurSel(id);
+}
+
+void CParamPage::CheckWatch(int id)
+{
+    const auto watch = m_watches.find(id);
+    if (watch == m_watches.end()) {
+        return;
+    }
+    const int value = ValueOf(id);
+    if (value == watch->second.value) {
+        return;
+    }
+    watch->second.value = value;
+    const std::vector<std::function<void()>> handlers = watch->second.handlers;
+    for (const std::function<void()>& handler : handlers) {
+        handler();
+    }
+}
+
+MessageAnswer CParamPage::MessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                                     MessageButtons buttons)
+{
+    return m_frontEnd.MessageBox(m_owner, text, caption, icon, buttons);
 }
 
 void CParamPage::CheckItem(int id, bool checked)
 {
-    checkBox(id)->setChecked(checked);
+    m_window.CheckDlgButton(id, checked);
     NoteShown(id);
-}
-
-bool CParamPage::IsChecked(int id) const
-{
-    return checkBox(id)->isChecked();
+    CheckWatch(id);
 }
 
 // ---- Storing only what the user changed ----
@@ -162,16 +151,18 @@ CParamPage::ShowingRecord::~ShowingRecord()
 CParamPage::ControlState CParamPage::StateOf(int id) const
 {
     ControlState state;
-    QWidget* w = control(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        state.text = e->text();
-    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        state.index = c->currentIndex();
-        state.text = c->currentText();
-    } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
-        state.checked = b->isChecked();
-    } else if (auto* l = qobject_cast<QLabel*>(w)) {
-        state.text = l->text();
+    switch (KindOf(id)) {
+    case res::Kind::CheckBox:
+        state.checked = IsChecked(id);
+        break;
+    case res::Kind::DropList:
+    case res::Kind::DropCombo:
+        state.index = GetCurSel(id);
+        state.text = GetDlgItemText(id);
+        break;
+    default:
+        state.text = GetDlgItemText(id);
+        break;
     }
     return state;
 }
@@ -258,8 +249,7 @@ bool CParamPage::ConfirmWriteToSelected(std::size_t first, std::size_t count)
         // Copying one unit's settings to another may well be meant; it must never happen unnoticed.
         const std::string text = "本页参数读自设备 " + FormatMacDashed(*unit) + "，当前选中的设备是 " +
                                  FormatMacDashed(selected) + "。\r\n确定要写入当前选中的设备吗？";
-        return MessageBoxSeam::ask(this, QString::fromStdString(text), QStringLiteral("提示"), MessageIcon::Question) ==
-               MessageAnswer::Yes;
+        return MessageBox(text, "提示", MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
     }
     return true;
 }

@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The common base of the seven tab pages: the page is built from its dialog template, finds its
-// controls by id, reaches the session, and owns the message boxes it raises.
+// The common base of the seven tab pages: the page asks its front end for a child dialog of the
+// main window's tab control made from its template, speaks to its controls by id, reaches the
+// session, and owns the message boxes it raises. No toolkit: the front end draws.
 
+#include "dialogs/FrontEnd.h"
 #include "net/Session.h"
 #include "protocol/ParamLists.h"
-#include "qt/DialogBuilder.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QWidget>
+#include "res/DialogTemplate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,15 +16,19 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rv {
 
-class CParamPage : public QWidget
+class CParamPage : public DialogHandler
 {
-    Q_OBJECT
 public:
-    CParamPage(Session& session, const res::DialogTemplate& tpl, MessageOwner owner, QWidget* parent);
+    CParamPage(Session& session, const res::DialogTemplate& tpl, MessageOwner owner, MainWindowFrontEnd& frontEnd);
+    CParamPage(const CParamPage&) = delete;
+    CParamPage& operator=(const CParamPage&) = delete;
 
     // The page's own initialisation, once its controls exist.
     virtual void OnInitDialog() {}
@@ -40,14 +40,20 @@ public:
     virtual bool StorePage() { return true; }
 
     MessageOwner messageOwner() const { return m_owner; }
+    const res::DialogTemplate& dialogTemplate() const { return m_template; }
+    // The page's dialog as its front end shows it.
+    DialogWindow& window() const { return m_window; }
     // How the page opens the main window's progress box modally once it has armed a batch; the
     // main window sets it. Without one, arming opens nothing.
     void setProgressBox(std::function<void()> doModal) { m_progressBox = std::move(doModal); }
-    QWidget* control(int id) const { return m_controls.control(id); }
-    QLineEdit* edit(int id) const { return m_controls.get<QLineEdit>(id); }
-    QComboBox* combo(int id) const { return m_controls.get<QComboBox>(id); }
-    QCheckBox* checkBox(int id) const { return m_controls.get<QCheckBox>(id); }
-    QPushButton* button(int id) const { return m_controls.get<QPushButton>(id); }
+
+    // The user's actions, from the front end: the page's message map.
+    void OnControlEvent(int id, ControlEvent event) override;
+
+    // The text of an edit or of a combo's edit field, as UTF-8.
+    std::string GetDlgItemText(int id) const { return m_window.GetDlgItemText(id); }
+    // Sets the text of an edit, of an editable combo's edit field, or of a static text.
+    void SetDlgItemText(int id, std::string_view text);
 
     // While one lives, what the page puts on its controls counts as typed by the user, not as the
     // record on show: a configuration file's values go onto the page this way, and its write then
@@ -75,32 +81,36 @@ protected:
     Session& session() const { return m_session; }
 
     // A text field of a record as the unit reads it: its GBK bytes up to the first zero, never
-    // past the field's end.
-    static QString FieldText(std::span<const std::uint8_t> field);
+    // past the field's end, as UTF-8.
+    static std::string FieldText(std::span<const std::uint8_t> field);
 
-    // The text of an edit or of a combo's edit field, as UTF-8.
-    std::string GetDlgItemText(int id) const;
-    // Sets the text of an edit, of an editable combo's edit field, or of a static text.
-    void SetDlgItemText(int id, const QString& text);
-    void SetDlgItemText(int id, const std::string& text) { SetDlgItemText(id, QString::fromStdString(text)); }
     // A combo's list, replaced by items, none of them selected.
     void FillCombo(int id, const ItemList& items);
     // A combo's selection: an index the combo does not hold leaves it without one (−1).
     void SetCurSel(int id, int index);
-    int GetCurSel(int id) const;
-    // A drop-down combo whose text can be typed: typing leaves it without a selection (stored as
-    // 0xFF), and nothing typed becomes an item of its list.
-    void TypingClearsSelection(int id);
-    void EnableItem(int id, bool enable);
+    int GetCurSel(int id) const { return m_window.GetCurSel(id); }
+    void EnableItem(int id, bool enable) { m_window.EnableWindow(id, enable); }
     void CheckItem(int id, bool checked);
-    bool IsChecked(int id) const;
+    bool IsChecked(int id) const { return m_window.IsDlgButtonChecked(id); }
+    // A modal message box owned by the page.
+    MessageAnswer MessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                             MessageButtons buttons = MessageButtons::Ok);
     // The progress box, modal: returns when the user has closed it (the batch goes on).
     void DoModalProgress();
-    // Connects a button's click to a handler of the page.
+    // A button's click (a check box's tick or untick, by the user) runs a handler of the page.
     template <typename Page>
     void OnClicked(int id, void (Page::*handler)())
     {
-        connect(button(id), &QPushButton::clicked, static_cast<Page*>(this), handler);
+        m_messageMap[{id, ControlEvent::Clicked}] = [page = static_cast<Page*>(this), handler] { (page->*handler)(); };
+    }
+    // Runs a handler of the page after every change of a combo's selection or a check box's tick,
+    // whoever makes it: the user, or the page itself.
+    template <typename Page>
+    void OnValueChange(int id, void (Page::*handler)())
+    {
+        Watch& watch = m_watches[id];
+        watch.value = ValueOf(id);
+        watch.handlers.push_back([page = static_cast<Page*>(this), handler] { (page->*handler)(); });
     }
     // Connects a chooser's selection change, as the user makes it, to a handler of the page;
     // selections the page makes itself notify nothing. A chooser is a drop-down combo whose items
@@ -109,7 +119,8 @@ protected:
     template <typename Page>
     void OnSelchange(int id, void (Page::*handler)())
     {
-        ConnectSelchange(id, [page = static_cast<Page*>(this), handler] { (page->*handler)(); });
+        m_choosers[id] =
+            Chooser{GetDlgItemText(id), -1, [page = static_cast<Page*>(this), handler] { (page->*handler)(); }};
     }
     // While the handler runs: the record the page's fields go back into. That is the record on
     // show, when the text the chooser's field showed before the change is its exact name; typed
@@ -174,28 +185,42 @@ protected:
     void WriteTable(BatchKind kind, std::size_t records);
 
 private:
-    void ConnectSelchange(int id, std::function<void()> handler);
     // The chooser's field as it is now counts as settled; a selection in it puts that record on
     // show, and so does no selection when the page made it (SetCurSel).
     void SettleText(int id, bool pageSelection = false);
+    // A combo's selection or a check box's tick, as an OnValueChange handler watches it.
+    int ValueOf(int id) const;
+    // Runs the handlers of a watched control whose value is no longer the one they last saw.
+    void CheckWatch(int id);
+    res::Kind KindOf(int id) const;
 
     Session& m_session;
+    const res::DialogTemplate& m_template;
     MessageOwner m_owner;
-    res::ControlMap m_controls;
+    MainWindowFrontEnd& m_frontEnd;
+    DialogWindow& m_window;
     std::function<void()> m_progressBox;
+    std::map<std::pair<int, ControlEvent>, std::function<void()>> m_messageMap;
     // Per chooser: the text its field showed when the page last set it or the user last edited
-    // it, and the position of the record on show (−1: none yet).
+    // it, the position of the record on show (−1: none yet), and the page's handler.
     struct Chooser
     {
-        QString settledText;
+        std::string settledText;
         int shown = -1;
+        std::function<void()> handler;
     };
     std::map<int, Chooser> m_choosers;
+    struct Watch
+    {
+        int value = 0;
+        std::vector<std::function<void()>> handlers;
+    };
+    std::map<int, Watch> m_watches;
 
     // What a control shows, as far as storing it can tell a change.
     struct ControlState
     {
-        QString text;
+        std::string text;
         int index = -1;
         bool checked = false;
         bool operator==(const ControlState&) const = default;

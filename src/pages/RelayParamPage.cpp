@@ -8,13 +8,12 @@
 
 namespace rv {
 
-CRelayParamPage::CRelayParamPage(Session& session, QWidget* parent)
-    : CParamPage(session, res::kRelayPage, MessageOwner::RelayPage, parent)
+CRelayParamPage::CRelayParamPage(Session& session, MainWindowFrontEnd& frontEnd)
+    : CParamPage(session, res::kRelayPage, MessageOwner::RelayPage, frontEnd)
 {
     OnClicked(IDC_READ_RELAYS, &CRelayParamPage::OnReadRelayParams);
     OnClicked(IDC_WRITE_RELAYS, &CRelayParamPage::OnWriteRelayParams);
     // Typing over the name leaves no relay selected; a write then stores the page nowhere.
-    TypingClearsSelection(IDC_RELAY);
     // Only the user's choices count as a selection change: a read reply selects its relay
     // without one.
     OnSelchange(IDC_RELAY, &CRelayParamPage::OnSelchangeRelay);

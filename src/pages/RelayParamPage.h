@@ -15,7 +15,6 @@ namespace rv {
 
 class CRelayParamPage : public CParamPage
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -27,7 +26,7 @@ public:
         IDC_DURATION = 1117,
     };
 
-    CRelayParamPage(Session& session, QWidget* parent);
+    CRelayParamPage(Session& session, MainWindowFrontEnd& frontEnd);
 
     // Fills 1083 with "继电器1" to "继电器8" and 1084 with the working modes, none selected.
     void OnInitDialog() override;

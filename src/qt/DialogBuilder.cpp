@@ -288,7 +288,8 @@ QWidget* Create(const Control& c, QWidget& host, const DialogUnits& du, bool inD
         list->setSelectionMode((c.flags & Flag::SingleSelection) ? QAbstractItemView::SingleSelection
                                                                  : QAbstractItemView::ExtendedSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setHeaderLabels({QString()});
+        // No columns until the dialog's logic gives it some.
+        list->setColumnCount(0);
         list->header()->setStretchLastSection(false);
         w = list;
         break;

@@ -28,7 +28,7 @@ using nlohmann::ordered_json;
 
 constexpr int kBaseTab = 2;
 
-bool LogHas(CConfigDlg& dlg, const char* text)
+bool LogHas(QtMainWindow& dlg, const char* text)
 {
     return dlg.session().infoLog().text().find(text) != std::string::npos;
 }
@@ -47,12 +47,12 @@ TEST(BasePageNetns, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThose)
     {
         LanWindow win(lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-        CConfigDlg& dlg = *win.dlg;
+        QtMainWindow& dlg = *win.dlg;
         ASSERT_TRUE(SearchAndSelect(dlg, unit.mac, 3));
 
         QTabBar* tabs = dlg.tab()->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kBaseTab).center());
-        CBaseParamPage& page = dlg.basePage();
+        QtDialogPage& page = dlg.basePage();
         ASSERT_TRUE(page.isVisible());
 
         page.button(Base::IDC_READ_BASE)->click();

@@ -3,8 +3,8 @@
 // or click: an idle window with the focus in an edit wakes for nothing.
 #include "GuiFixture.h"
 
-#include "app/CaretBlinkTimeout.h"
 #include "pages/NetParamPage.h"
+#include "qt/CaretBlinkTimeout.h"
 
 namespace rv::test {
 namespace {

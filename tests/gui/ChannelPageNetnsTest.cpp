@@ -16,7 +16,7 @@ using Chan = CChannelParamPage;
 
 constexpr int kChannelTab = 3;
 
-void ChooseChannel(Chan& page, int number)
+void ChooseChannel(QtDialogPage& page, int number)
 {
     ChooseItem(page.combo(Chan::IDC_CHANNEL), number - 1);
 }
@@ -35,12 +35,12 @@ TEST(NetnsChannelPage, ReadAllEditTwoChannelsWriteAllAndTheUnitKeepsExactlyThose
     {
         LanWindow win(lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-        CConfigDlg& dlg = *win.dlg;
+        QtMainWindow& dlg = *win.dlg;
         Session& session = dlg.session();
         ASSERT_TRUE(SearchAndSelect(dlg, unit.mac, 2));
 
         dlg.tab()->setCurrentIndex(kChannelTab);
-        auto* page = qobject_cast<Chan*>(dlg.page(kChannelTab));
+        auto* page = dlg.page(kChannelTab);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible());
         EXPECT_EQ(RunBatchThroughBox(dlg, page->button(Chan::IDC_READ_CHANNELS)).toStdString(),

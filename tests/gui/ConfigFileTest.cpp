@@ -6,10 +6,10 @@
 #include "config/ConfigDocument.h"
 #include "pages/BaseParamPage.h"
 #include "pages/ChannelParamPage.h"
-#include "pages/FileDialogSeam.h"
 #include "pages/LedParamPage.h"
 #include "pages/RelayParamPage.h"
 #include "protocol/Gbk.h"
+#include "qt/FileDialogSeam.h"
 
 #include <QTemporaryDir>
 

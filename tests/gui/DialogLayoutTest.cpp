@@ -6,8 +6,8 @@
 // and the font's glyph outlines.
 #include "GuiFixture.h"
 
-#include "app/AboutDlg.h"
 #include "pages/GprsParamPage.h"
+#include "qt/AboutDlg.h"
 #include "res/Resources.h"
 
 #include <QCheckBox>

@@ -44,11 +44,11 @@ TEST(NetnsFlood, AChannelReadCompletesWithTheUnitsDataWhileJunkFloodsThePort)
 
     LanWindow win(lan.pc);
     ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-    CConfigDlg& dlg = *win.dlg;
+    QtMainWindow& dlg = *win.dlg;
     Session& session = dlg.session();
     ASSERT_TRUE(SearchAndSelect(dlg, unit.mac, 1));
     dlg.tab()->setCurrentIndex(kChannelTab);
-    auto* page = qobject_cast<CChannelParamPage*>(dlg.page(kChannelTab));
+    auto* page = dlg.page(kChannelTab);
     ASSERT_NE(page, nullptr);
 
     const long before = ResidentKiB();

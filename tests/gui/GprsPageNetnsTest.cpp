@@ -31,12 +31,12 @@ TEST(GprsPageNetns, ReadEditTwoFieldsWriteAndTheUnitHoldsExactlyTheEdits)
     {
         LanWindow win(lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-        CConfigDlg& dlg = *win.dlg;
+        QtMainWindow& dlg = *win.dlg;
         ASSERT_TRUE(SearchAndSelect(dlg, unit.mac, 3));
 
         QTabBar* tabs = dlg.tab()->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        Gprs& page = dlg.gprsPage();
+        QtDialogPage& page = dlg.gprsPage();
         ASSERT_TRUE(page.isVisible());
 
         page.button(Gprs::IDC_READ_GPRS)->click();

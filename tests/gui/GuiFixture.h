@@ -4,12 +4,12 @@
 // The main window on a fake endpoint, with every message box recorded instead of shown; and the
 // window against rvunit-sim on a LAN of network namespaces.
 
-#include "app/ConfigDlg.h"
 #include "net/UdpEndpoint.h"
-#include "pages/MessageBoxSeam.h"
 #include "pages/NetParamPage.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/TextConv.h"
+#include "qt/MessageBoxSeam.h"
+#include "qt/QtMainWindow.h"
 #include "sim/SimUnit.h"
 #include "sim/StateFile.h"
 #include "sim/UnitCodec.h"
@@ -46,7 +46,7 @@ protected:
         MessageBoxSeam::setHandler([this](const MessageBoxRequest& box) { boxes.push_back(box); });
         auto fake = std::make_unique<FakeEndpoint>();
         endpoint = fake.get();
-        dlg = std::make_unique<CConfigDlg>(std::move(fake), options);
+        dlg = std::make_unique<QtMainWindow>(std::move(fake), options);
     }
     ~GuiTest() override
     {
@@ -65,14 +65,14 @@ protected:
         deliver(sim::EncodeDiscoveryReply(DeviceRecord{ip, mac, firmware, name}));
     }
 
-    CNetParamPage& net() { return dlg->netPage(); }
+    QtDialogPage& net() { return dlg->netPage(); }
     QLineEdit* netEdit(int id) { return net().edit(id); }
     QComboBox* netCombo(int id) { return net().combo(id); }
     std::string infoLog() { return dlg->session().infoLog().text(); }
 
     std::vector<MessageBoxRequest> boxes;
     FakeEndpoint* endpoint = nullptr;
-    std::unique_ptr<CConfigDlg> dlg;
+    std::unique_ptr<QtMainWindow> dlg;
 };
 
 // ---- Batches and list choices, as the user makes them ----
@@ -116,7 +116,7 @@ inline ::testing::AssertionResult ChooseItem(QComboBox* combo, int index)
 // Presses a batch button and serves the progress box it opens as the user does: whileOpen runs in
 // the box, then the box stays open until the batch shows its summary, and is closed. Returns the
 // summary; empty when no box opened.
-inline QString RunBatchThroughBox(CConfigDlg& dlg, QPushButton* button, const std::function<void()>& whileOpen = {})
+inline QString RunBatchThroughBox(QtMainWindow& dlg, QPushButton* button, const std::function<void()>& whileOpen = {})
 {
     CProgressDlg& box = dlg.progressDlg();
     QString summary;
@@ -145,7 +145,7 @@ inline QString RunBatchThroughBox(CConfigDlg& dlg, QPushButton* button, const st
 // Opens the main window's context menu as a right click does and triggers the entry showing text;
 // then runs in the modal loop the entry opens, if any. Returns the texts of the menu's entries (a
 // separator as an empty text); none when no menu opened.
-inline QStringList TriggerMenuEntry(CConfigDlg& dlg, const QString& text, const std::function<void()>& then = {})
+inline QStringList TriggerMenuEntry(QtMainWindow& dlg, const QString& text, const std::function<void()>& then = {})
 {
     QStringList entries;
     QTimer::singleShot(0, [&entries, &text, then] {
@@ -255,7 +255,7 @@ struct LanWindow
     {
         MessageBoxSeam::setHandler([this](const MessageBoxRequest& box) { boxes.push_back(box); });
         if (scope.ok()) {
-            dlg = std::make_unique<CConfigDlg>(std::make_unique<UdpEndpoint>());
+            dlg = std::make_unique<QtMainWindow>(std::make_unique<UdpEndpoint>());
             dlg->show();
         }
     }
@@ -269,12 +269,12 @@ struct LanWindow
 
     NetnsScope scope;
     std::vector<MessageBoxRequest> boxes;
-    std::unique_ptr<CConfigDlg> dlg; // none when the namespace could not be entered
+    std::unique_ptr<QtMainWindow> dlg; // none when the namespace could not be entered
 };
 
 // As the user does it: "搜索", wait for rows rows, double-click the row of mac, wait for the
 // unit's network settings. The row stays the list's current item.
-inline ::testing::AssertionResult SearchAndSelect(CConfigDlg& dlg, const MacAddress& mac, int rows)
+inline ::testing::AssertionResult SearchAndSelect(QtMainWindow& dlg, const MacAddress& mac, int rows)
 {
     dlg.findChild<QPushButton*>(QStringLiteral("ctl1002"))->click();
     QTreeWidget* list = dlg.deviceList();

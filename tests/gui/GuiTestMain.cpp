@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The GUI tests run headless: without a display they use Qt's offscreen platform. CTest's test
 // discovery runs this binary at build time, where there is no display either.
-#include "app/ConfigApp.h"
+#include "qt/ConfigApp.h"
 
 #include <QApplication>
 

@@ -32,12 +32,12 @@ TEST(NetnsLedPage, ReadEditTwoFieldsWriteAndTheUnitKeepsExactlyThoseEdits)
     {
         LanWindow win(lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-        CConfigDlg& dlg = *win.dlg;
+        QtMainWindow& dlg = *win.dlg;
         Session& session = dlg.session();
         ASSERT_TRUE(SearchAndSelect(dlg, expected[1].mac, 3));
 
         dlg.tab()->setCurrentIndex(kLedTab);
-        auto* page = qobject_cast<Led*>(dlg.page(kLedTab));
+        auto* page = dlg.page(kLedTab);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible());
         page->button(Led::IDC_READ_LED)->click();

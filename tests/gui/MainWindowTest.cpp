@@ -3,11 +3,11 @@
 // keys that must not end it, and its close.
 #include "GuiFixture.h"
 
-#include "app/AboutDlg.h"
-#include "app/ConfigApp.h"
 #include "pages/BaseParamPage.h"
 #include "pages/GprsParamPage.h"
 #include "protocol/ParamFrame.h"
+#include "qt/AboutDlg.h"
+#include "qt/ConfigApp.h"
 #include "qt/DialogFont.h"
 #include "res/Resources.h"
 

@@ -30,12 +30,12 @@ TEST(NetnsModbusPage, ReadAllEditTwoSlotsWriteAllAndTheUnitKeepsExactlyThoseEdit
     {
         LanWindow win(lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-        CConfigDlg& dlg = *win.dlg;
+        QtMainWindow& dlg = *win.dlg;
         Session& session = dlg.session();
         ASSERT_TRUE(SearchAndSelect(dlg, expected[1].mac, 3));
 
         dlg.tab()->setCurrentIndex(kModbusTab);
-        auto* page = qobject_cast<Page*>(dlg.page(kModbusTab));
+        auto* page = dlg.page(kModbusTab);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible());
         EXPECT_EQ(RunBatchThroughBox(dlg, page->button(Page::IDC_READ_SLOTS)), "---ModBus参数读取成功!---");

@@ -22,7 +22,7 @@ TEST(NetnsWindow, SearchSelectAndShowTheUnitsNetworkSettings)
     {
         LanWindow win(lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-        CConfigDlg& dlg = *win.dlg;
+        QtMainWindow& dlg = *win.dlg;
         EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.control(CConfigDlg::IDC_LOCAL_ADDRESS))->text(), "10.77.0.1");
 
         const sim::SimUnit unit = sim::MakeFactoryUnit(2);
@@ -32,7 +32,7 @@ TEST(NetnsWindow, SearchSelectAndShowTheUnitsNetworkSettings)
         EXPECT_EQ(row->text(1).toStdString(), unit.name);
         EXPECT_EQ(row->text(0).toStdString(), FormatDottedQuad(unit.ip));
 
-        CNetParamPage& page = dlg.netPage();
+        QtDialogPage& page = dlg.netPage();
         EXPECT_EQ(page.edit(Net::IDC_MAC)->text().toStdString(), FormatMacDashed(unit.mac));
         EXPECT_EQ(page.edit(Net::IDC_STATIC_IP)->text().toStdString(), FormatDottedQuad(unit.net.staticIp));
         EXPECT_EQ(page.edit(Net::IDC_GATEWAY)->text().toStdString(), FormatDottedQuad(unit.net.gateway));

@@ -29,12 +29,12 @@ TEST(NetnsRelayPage, ReadEditTwoRelaysWriteAllAndTheUnitKeepsExactlyThoseEdits)
     {
         LanWindow win(lan.pc);
         ASSERT_TRUE(win.scope.ok()) << win.scope.error();
-        CConfigDlg& dlg = *win.dlg;
+        QtMainWindow& dlg = *win.dlg;
         Session& session = dlg.session();
         ASSERT_TRUE(SearchAndSelect(dlg, expected[1].mac, 3));
 
         dlg.tab()->setCurrentIndex(kRelayTab);
-        auto* page = qobject_cast<Relay*>(dlg.page(kRelayTab));
+        auto* page = dlg.page(kRelayTab);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible());
         QComboBox* relays = page->combo(Relay::IDC_RELAY);

@@ -4,8 +4,8 @@
 // platform; ctest runs them on a virtual display (gui_tests_on_x11, run-on-xvfb.sh).
 #include "GuiFixture.h"
 
-#include "app/AboutDlg.h"
-#include "app/WindowTitle.h"
+#include "qt/AboutDlg.h"
+#include "qt/WindowTitle.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -48,12 +48,12 @@ TEST_F(X11Window, EachWindowShowsExactlyItsCaption)
     // A refusal of the session ("警告", as a read before any selection gets it), and the hint "提示"
     // that ends a network write.
     EXPECT_EQ(titleOfModal([this] {
-                  dlg->messageBox("请先搜索到设备,双击选中,再读取参数", "警告", MessageIcon::Warning,
-                                  MessageOwner::BasePage);
+                  dlg->logic().messageBox("请先搜索到设备,双击选中,再读取参数", "警告", MessageIcon::Warning,
+                                          MessageOwner::BasePage);
               }),
               "警告");
     EXPECT_EQ(titleOfModal([this] { net().button(CNetParamPage::IDC_WRITE_NET)->click(); }), "提示");
-    EXPECT_EQ(titleOfModal([this] { dlg->OnAbout(); }), "关于 RV-7640-MQD-250配置软件");
+    EXPECT_EQ(titleOfModal([this] { dlg->logic().OnAbout(); }), "关于 RV-7640-MQD-250配置软件");
 }
 
 TEST_F(X11Window, ProgressBoxHasNoCaptionText)

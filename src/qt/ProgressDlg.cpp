@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/ProgressDlg.h"
+#include "qt/ProgressDlg.h"
 
-#include "app/WindowTitle.h"
+#include "qt/WindowTitle.h"
 #include "qt/DialogBuilder.h"
 #include "res/Resources.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pages/FileDialogSeam.h"
+#include "qt/FileDialogSeam.h"
 
 #include <QFileDialog>
 

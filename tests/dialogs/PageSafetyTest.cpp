@@ -3,7 +3,7 @@
 // written to the selected unit without a question (the network page refuses them outright), and a
 // value the user never touched goes back to the unit exactly as it came, whatever form the page
 // shows it in.
-#include "GuiFixture.h"
+#include "DialogFixture.h"
 #include "support/FakeUnit.h"
 
 #include "pages/BaseParamPage.h"
@@ -18,6 +18,7 @@
 
 #include <bit>
 #include <cstring>
+#include <map>
 
 namespace rv::test {
 namespace {
@@ -101,10 +102,10 @@ std::vector<Bytes> SetPayloads(const PageKind& kind, const ParamRecords& records
 // The window with two units on its LAN: A answers everything, B answers the parameter requests
 // sent to it but, as the tests choose, not its network-settings request. Boxes are recorded, and
 // a question gets the answer the test sets.
-class PageSafetyTest : public GuiTest
+class PageSafetyTest : public DialogTest
 {
 protected:
-    PageSafetyTest() : GuiTest(SessionOptions{std::chrono::microseconds(50)}), unitA(kUnitA), unitB(kUnitB)
+    PageSafetyTest() : DialogTest(SessionOptions{std::chrono::microseconds(50)}), unitA(kUnitA), unitB(kUnitB)
     {
         unitA.setRecords(UnitARecords());
         endpoint->setResponder([this](const Bytes& sent) {
@@ -114,34 +115,30 @@ protected:
             }
             return replies;
         });
-        MessageBoxSeam::setAnswerer([this](const MessageBoxRequest& box) {
-            boxes.push_back(box);
+        front.answerBox = [this](const RecordedBox& box) {
             return box.buttons == MessageButtons::YesNo ? answer : MessageAnswer::Ok;
-        });
+        };
     }
 
     // The unit's row double-clicked; with answers, its network settings come back.
     void select(const MacAddress& mac, bool answers)
     {
         deliverDevice(mac == kUnitA ? 0x0A4D0002 : 0x0A4D0003, mac, 1, "u");
-        QTreeWidget* list = dlg->deviceList();
-        list->setCurrentItem(
-            list->findItems(QString::fromStdString(FormatMacPlain(mac)), Qt::MatchExactly, 2).value(0));
-        dlg->OnDblclkDeviceList();
+        doubleClickUnit(mac);
         if (answers) {
             deliver(sim::BuildHostReply(3, mac, Bytes(NetRecord::kSize, 0x11)));
         }
     }
-    CParamPage& page(const PageKind& kind) { return *dlg->page(kind.tab); }
+    RecordedDialog& page(const PageKind& kind) { return DialogTest::page(kind.tab); }
     // A click of the page's button; a batch is served through its progress box to its end.
     void press(const PageKind& kind, int button)
     {
-        dlg->tab()->setCurrentIndex(kind.tab);
+        front.chooseTab(kind.tab);
         if (kind.batch) {
-            RunBatchThroughBox(*dlg, page(kind).button(button));
+            runBatch(page(kind).button(button));
         } else {
             page(kind).button(button)->click();
-            QApplication::processEvents();
+            front.pump();
         }
     }
     // Unit A selected and the page's set read from it.
@@ -151,18 +148,15 @@ protected:
         press(kind, kind.readButton);
         ASSERT_EQ(SetPayloads(kind, dlg->session().records()), SetPayloads(kind, unitA.records()));
     }
-    // The texts, selections and ticks of every control of a page.
-    static QStringList PageState(const QWidget& page)
+    // The texts, selections, ticks and enabled states of every control of a page.
+    static std::vector<std::string> PageState(RecordedDialog& page)
     {
-        QStringList state;
-        for (const QLineEdit* e : page.findChildren<QLineEdit*>()) {
-            state << e->text();
-        }
-        for (const QComboBox* c : page.findChildren<QComboBox*>()) {
-            state << QString::number(c->currentIndex());
-        }
-        for (const QCheckBox* b : page.findChildren<QCheckBox*>()) {
-            state << QString::number(b->isChecked());
+        std::vector<std::string> state;
+        for (const res::Control& c : page.dialogTemplate().controls) {
+            if (const RecordedControl* control = c.id == res::kNoId ? nullptr : page.control(c.id)) {
+                state.push_back(control->text() + "|" + std::to_string(control->currentIndex()) + "|" +
+                                std::to_string(control->isChecked()) + std::to_string(control->isEnabled()));
+            }
         }
         return state;
     }
@@ -181,21 +175,21 @@ TEST_P(WriteElsewhereTest, AsksBeforeWritingAnotherUnitsRecordsAndNoSendsNothing
     const PageKind& kind = GetParam();
     readFromA(kind);
     select(kUnitB, false);
-    const QStringList before = PageState(page(kind));
+    const std::vector<std::string> before = PageState(page(kind));
     const std::vector<Bytes> records = SetPayloads(kind, dlg->session().records());
     endpoint->clearSent();
-    boxes.clear();
+    boxes().clear();
 
     press(kind, kind.writeButton);
 
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(
-        boxes[0].text.toStdString(),
+        boxes()[0].text,
         "本页参数读自设备 1A-2B-3C-4D-5E-6F，当前选中的设备是 1A-2B-3C-4D-5E-70。\r\n确定要写入当前选中的设备吗？");
-    EXPECT_EQ(boxes[0].caption.toStdString(), "提示");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Question);
-    EXPECT_EQ(boxes[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(boxes[0].owner, &page(kind));
+    EXPECT_EQ(boxes()[0].caption, "提示");
+    EXPECT_EQ(boxes()[0].icon, MessageIcon::Question);
+    EXPECT_EQ(boxes()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(boxes()[0].owner, dlg->page(kind.tab)->messageOwner());
     EXPECT_TRUE(endpoint->sent().empty());
     EXPECT_EQ(PageState(page(kind)), before);
     EXPECT_EQ(SetPayloads(kind, dlg->session().records()), records);
@@ -207,12 +201,12 @@ TEST_P(WriteElsewhereTest, YesWritesTheRecordsToTheSelectedUnitAndAsksNoMoreForT
     readFromA(kind);
     select(kUnitB, false);
     endpoint->clearSent();
-    boxes.clear();
+    boxes().clear();
     answer = MessageAnswer::Yes;
 
     press(kind, kind.writeButton);
 
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes().size(), 1u);
     // Every request went to B, and B now holds A's set byte for byte.
     for (const Bytes& sent : endpoint->sent()) {
         if (ParamCodeOf(sent)) {
@@ -225,7 +219,7 @@ TEST_P(WriteElsewhereTest, YesWritesTheRecordsToTheSelectedUnitAndAsksNoMoreForT
     endpoint->clearSent();
     answer = MessageAnswer::No;
     press(kind, kind.writeButton);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes().size(), 1u);
     std::size_t writes = 0;
     for (const Bytes& sent : endpoint->sent()) {
         const std::optional<std::uint8_t> code = ParamCodeOf(sent);
@@ -243,11 +237,11 @@ TEST_P(WriteElsewhereTest, RecordsReadFromTheSelectedUnitAreWrittenWithoutAQuest
     select(kUnitB, true);
     press(kind, kind.readButton);
     endpoint->clearSent();
-    boxes.clear();
+    boxes().clear();
 
     press(kind, kind.writeButton);
 
-    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
     EXPECT_FALSE(endpoint->sent().empty());
 }
 
@@ -261,28 +255,28 @@ TEST_F(PageSafetyTest, NetworkPageRefusesAnotherUnitsRecordUntilTheSelectedOneAn
     select(kUnitA, true);
     select(kUnitB, false);
     endpoint->clearSent();
-    boxes.clear();
+    boxes().clear();
 
     net().button(CNetParamPage::IDC_WRITE_NET)->click();
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.toStdString(), "网口参数读自设备 1A-2B-3C-4D-5E-6F，当前选中的设备 1A-2B-3C-4D-5E-70 "
-                                           "尚未返回网口参数。\r\n请重新双击该设备读取网口参数后再写入。");
-    EXPECT_EQ(boxes[0].caption.toStdString(), "警告");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(boxes[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(boxes[0].owner, &net());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "网口参数读自设备 1A-2B-3C-4D-5E-6F，当前选中的设备 1A-2B-3C-4D-5E-70 "
+                               "尚未返回网口参数。\r\n请重新双击该设备读取网口参数后再写入。");
+    EXPECT_EQ(boxes()[0].caption, "警告");
+    EXPECT_EQ(boxes()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(boxes()[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(boxes()[0].owner, MessageOwner::NetPage);
     EXPECT_TRUE(endpoint->sent().empty());
 
     // Once B has answered, its own record goes back to it.
     deliver(sim::BuildHostReply(3, kUnitB, Bytes(NetRecord::kSize, 0x22)));
-    boxes.clear();
+    boxes().clear();
     net().button(CNetParamPage::IDC_WRITE_NET)->click();
     const std::vector<Bytes> sent = endpoint->sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Bytes(sent[0].begin() + 4, sent[0].begin() + 10), Bytes(kUnitB.begin(), kUnitB.end()));
-    ASSERT_EQ(boxes.size(), 1u); // the unit restarts: search again
-    EXPECT_EQ(boxes[0].caption.toStdString(), "提示");
+    ASSERT_EQ(boxes().size(), 1u); // the unit restarts: search again
+    EXPECT_EQ(boxes()[0].caption, "提示");
 }
 
 // ---- Untouched values ----
@@ -318,16 +312,16 @@ TEST_F(PageSafetyTest, BrowsingEveryChannelAndWritingSendsEveryUntouchedFieldAsT
     unitA.setRecords(records);
     const PageKind& kind = kPageKinds[3];
     readFromA(kind);
-    auto* chan = static_cast<CChannelParamPage*>(&page(kind));
-    QComboBox* chooser = chan->combo(CChannelParamPage::IDC_CHANNEL);
+    RecordedDialog& chan = page(kind);
+    RecordedControl* chooser = chan.combo(CChannelParamPage::IDC_CHANNEL);
     for (int n = 0; n < static_cast<int>(kChannelCount); ++n) {
-        ASSERT_TRUE(ChooseItem(chooser, n));
+        ASSERT_TRUE(chooser->setCurrentIndex(n));
     }
     // Channel 5 edited: only its edited fields are converted, as typed.
-    ASSERT_TRUE(ChooseItem(chooser, 4));
-    chan->edit(CChannelParamPage::IDC_UPPER1)->setText(QStringLiteral("3.5"));
-    chan->edit(CChannelParamPage::IDC_NAME1)->setText(QStringLiteral("新名"));
-    ASSERT_TRUE(ChooseItem(chooser, 0));
+    ASSERT_TRUE(chooser->setCurrentIndex(4));
+    chan.edit(CChannelParamPage::IDC_UPPER1)->setText("3.5");
+    chan.edit(CChannelParamPage::IDC_NAME1)->setText("新名");
+    ASSERT_TRUE(chooser->setCurrentIndex(0));
     endpoint->clearSent();
 
     press(kind, kind.writeButton);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/CaretBlinkTimeout.h"
+#include "qt/CaretBlinkTimeout.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

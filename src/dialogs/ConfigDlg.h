@@ -3,16 +3,12 @@
 
 // The main window (dialog 102): the PC's address, the device list, the info area and the tab
 // control with the seven pages. It hosts the session: every view call of the session lands here
-// on the user-interface thread.
+// on the user-interface thread. This is the window's logic; a front end draws it (see FrontEnd.h)
+// and reports the user's actions to it.
 
-#include "app/ProgressDlg.h"
+#include "dialogs/FrontEnd.h"
 #include "net/Session.h"
 #include "net/SessionView.h"
-#include "qt/DialogBuilder.h"
-
-#include <QPlainTextEdit>
-#include <QTreeWidget>
-#include <QWidget>
 
 #include <array>
 #include <deque>
@@ -20,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace rv {
@@ -33,9 +30,8 @@ class CLedParamPage;
 class CModbusParamPage;
 class CRelayParamPage;
 
-class CConfigDlg : public QWidget, public SessionView
+class CConfigDlg : public DialogHandler, public SessionView
 {
-    Q_OBJECT
 public:
     enum : int
     {
@@ -48,10 +44,13 @@ public:
         IDC_TAB = 1047,
     };
 
-    // The session is made here, on the given endpoint, and started by OnInitDialog. Whatever the
-    // options say, it applies only replies of the selected unit (see GuiSessionOptions).
-    explicit CConfigDlg(std::unique_ptr<Endpoint> endpoint, SessionOptions options = {}, QWidget* parent = nullptr);
+    // The session is made here, on the given endpoint; OnInitDialog makes the pages and starts it.
+    // Whatever the options say, it applies only replies of the selected unit (see
+    // GuiSessionOptions). The front end outlives the window's logic.
+    CConfigDlg(MainWindowFrontEnd& frontEnd, std::unique_ptr<Endpoint> endpoint, SessionOptions options = {});
     ~CConfigDlg() override;
+    CConfigDlg(const CConfigDlg&) = delete;
+    CConfigDlg& operator=(const CConfigDlg&) = delete;
 
     // The options the window's session runs with: the given ones, with the reply filter on. Any
     // host on the LAN can send to port 1901; a reply whose bytes 4-9 name another unit would
@@ -64,19 +63,30 @@ public:
     static const char* const kHelpText;
     // Widths of the four device-list columns for a list client width: 3/11, 3/11, 3/11 and 2/11.
     static std::array<int, 4> DeviceListColumnWidths(int clientWidth);
+    // The entries of the main window's context menu, in order; a separator has no text.
+    struct MenuEntry
+    {
+        MenuCommand command;
+        const char* text; // nullptr: a separator
+    };
+    static std::span<const MenuEntry> ContextMenu();
+
+    // The window's initialisation: the list's columns, the help text, the tabs and pages with
+    // their start-up values, then the session started and the PC's address shown.
+    void OnInitDialog();
 
     Session& session() { return *m_session; }
-    QWidget* control(int id) const { return m_controls.control(id); }
-    res::TabControl* tab() const { return m_tab; }
-    QTreeWidget* deviceList() const { return m_list; }
-    QPlainTextEdit* infoEdit() const { return m_info; }
-    CProgressDlg& progressDlg() { return *m_progressDlg; }
+    MainWindowFrontEnd& frontEnd() const { return m_frontEnd; }
     // The page shown for a tab index (0 network, 1 GPRS, 2 base, 3 channel, 4 ModBus, 5 relay,
     // 6 LED).
     CParamPage* page(int tabIndex) const;
     CNetParamPage& netPage() const { return *m_netPage; }
     CBaseParamPage& basePage() const { return *m_basePage; }
     CGprsParamPage& gprsPage() const { return *m_gprsPage; }
+    CChannelParamPage& channelPage() const { return *m_channelPage; }
+    CModbusParamPage& modbusPage() const { return *m_modbusPage; }
+    CRelayParamPage& relayPage() const { return *m_relayPage; }
+    CLedParamPage& ledPage() const { return *m_ledPage; }
 
     void OnSearch();
     void OnDblclkDeviceList();
@@ -89,9 +99,19 @@ public:
     // sent and the read flags stay as they are: a write of each page sends them as usual. A file
     // that fails a check changes nothing; its faults show in one warning box.
     void OnLoadConfig();
+    // A command of the window's menus.
+    void OnMenuCommand(MenuCommand command);
+    // The close box (WM_CLOSE): the bound interface sockets are closed; the front end then
+    // closes the window.
+    void OnClose();
+
+    // ---- From the front end ----
+    void OnControlEvent(int id, ControlEvent event) override;
+    // Runs the calls posted from any thread, in order, in slices of at most a few milliseconds;
+    // the front end calls it on the user-interface thread after each RequestRunPosted.
+    void RunPosted();
 
     // ---- SessionView ----
-    // Posted calls run in order, in slices of at most a few milliseconds each (see runPosted).
     void post(std::function<void()> fn) override;
     void addDeviceRow(const DeviceRecord& device) override;
     void clearDeviceRows() override;
@@ -107,50 +127,35 @@ public:
     void messageBox(const std::string& text, const std::string& caption, MessageIcon icon, MessageOwner owner) override;
     void setProgressText(const std::string& text) override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private Q_SLOTS:
-    // Queued by name from schedulePosted (any thread).
-    void runPosted();
-
 private:
-    void OnInitDialog();
-    QWidget* ownerWidget(MessageOwner owner);
     void schedulePosted();
     // Puts the rows and the InfoLog that the calls of a slice left waiting on the window.
     void showPending();
     void showInfoLog(const InfoLog& infoLog);
     void warn(const std::string& text);
 
-    res::ControlMap m_controls;
-    res::TabControl* m_tab = nullptr;
-    QTreeWidget* m_list = nullptr;
-    QPlainTextEdit* m_info = nullptr;
-    CNetParamPage* m_netPage = nullptr;
-    CBaseParamPage* m_basePage = nullptr;
-    CGprsParamPage* m_gprsPage = nullptr;
-    CChannelParamPage* m_channelPage = nullptr;
-    CProgressDlg* m_progressDlg = nullptr;
-    CLedParamPage* m_ledPage = nullptr;
-    CModbusParamPage* m_modbusPage = nullptr;
-    CRelayParamPage* m_relayPage = nullptr;
+    MainWindowFrontEnd& m_frontEnd;
     std::unique_ptr<Session> m_session;
+    std::unique_ptr<CNetParamPage> m_netPage;
+    std::unique_ptr<CBaseParamPage> m_basePage;
+    std::unique_ptr<CGprsParamPage> m_gprsPage;
+    std::unique_ptr<CChannelParamPage> m_channelPage;
+    std::unique_ptr<CLedParamPage> m_ledPage;
+    std::unique_ptr<CModbusParamPage> m_modbusPage;
+    std::unique_ptr<CRelayParamPage> m_relayPage;
 
-    // Calls posted from any thread, waiting for the user-interface thread; one queued runPosted
-    // at a time takes them.
+    // Calls posted from any thread, waiting for the user-interface thread; one requested
+    // RunPosted at a time takes them.
     std::mutex m_postedMutex;
     std::deque<std::function<void()>> m_posted;
-    bool m_runPostedQueued = false;
+    bool m_runPostedRequested = false;
     // While a slice runs, new rows and refreshes wait here and are shown once at its end.
     int m_slices = 0;
-    std::vector<QTreeWidgetItem*> m_pendingRows; // in order of arrival
+    std::vector<DeviceRow> m_pendingRows; // in order of arrival
     // The units listed, by MAC: a saved file names the selected one.
     std::map<MacAddress, DeviceRecord> m_devices;
     const InfoLog* m_pendingLog = nullptr;
-    // How much of the InfoLog edit 1007 shows, and whether that ends in a lone CR.
+    // How much of the InfoLog the info area shows, and whether that ends in a lone CR.
     InfoLog::Position m_infoShown;
     bool m_infoEndsInCr = false;
 };

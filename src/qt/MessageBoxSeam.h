@@ -4,6 +4,7 @@
 // The one way a modal message box is shown. The tool shows a QMessageBox with an OK button, or with
 // Yes and No for a question; tests install a handler that records the box and answers at once.
 
+#include "dialogs/FrontEnd.h"
 #include "net/SessionView.h"
 
 #include <QString>
@@ -12,19 +13,6 @@
 #include <functional>
 
 namespace rv {
-
-enum class MessageButtons
-{
-    Ok,
-    YesNo, // No is the default: Enter and Esc answer No
-};
-
-enum class MessageAnswer
-{
-    Ok,
-    Yes,
-    No,
-};
 
 struct MessageBoxRequest
 {

@@ -4,18 +4,14 @@
 // The one way the tool asks for a file name. The tool shows a modal QFileDialog; tests install a
 // handler that answers at once, like the message-box seam.
 
+#include "dialogs/FrontEnd.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
 namespace rv {
-
-enum class FileDialogMode
-{
-    Save, // a file to write: an existing one is replaced after the dialog asks
-    Open, // an existing file to read
-};
 
 struct FileDialogRequest
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/WindowTitle.h"
+#include "qt/WindowTitle.h"
 
 #include <QGuiApplication>
 

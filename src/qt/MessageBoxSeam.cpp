@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pages/MessageBoxSeam.h"
+#include "qt/MessageBoxSeam.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "app/ConfigApp.h"
+#include "qt/ConfigApp.h"
 
-#include "app/CaretBlinkTimeout.h"
-#include "app/ConfigDlg.h"
+#include "qt/CaretBlinkTimeout.h"
+#include "qt/QtMainWindow.h"
 #include "net/AppName.h"
 #include "net/UdpEndpoint.h"
 #include "qt/AppIcon.h"
@@ -144,7 +144,7 @@ int CConfigApp::InitInstance()
     const bool selfCheck = QCoreApplication::arguments().contains(QStringLiteral("--self-check"));
     int exitCode = 0;
     {
-        CConfigDlg dlg(std::make_unique<UdpEndpoint>());
+        QtMainWindow dlg(std::make_unique<UdpEndpoint>());
         dlg.show();
         std::unique_ptr<SelfCheck> check;
         if (selfCheck) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/AboutDlg.h"
+#include "qt/AboutDlg.h"
 
 #include "qt/DialogBuilder.h"
 #include "res/Resources.h"

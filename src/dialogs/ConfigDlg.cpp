@@ -1,33 +1,21 @@
 // SPDX-License-Identifier: MIT
-#include "app/ConfigDlg.h"
+#include "dialogs/ConfigDlg.h"
 
-#include "app/AboutDlg.h"
 #include "config/ConfigDocument.h"
 #include "pages/BaseParamPage.h"
 #include "pages/ChannelParamPage.h"
-#include "pages/FileDialogSeam.h"
 #include "pages/GprsParamPage.h"
 #include "pages/LedParamPage.h"
-#include "pages/MessageBoxSeam.h"
 #include "pages/ModbusParamPage.h"
 #include "pages/NetParamPage.h"
 #include "pages/RelayParamPage.h"
-#include "qt/AppIcon.h"
 #include "res/Resources.h"
-
-#include <QAccessibleWidget>
-#include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QFile>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QScrollBar>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +30,20 @@ constexpr const char* kSaveConfigEntry = "保存配置到文件...";
 constexpr const char* kLoadConfigEntry = "从文件载入配置...";
 constexpr const char* kConfigFileFilter = "配置文件 (*.json);;所有文件 (*)";
 
+constexpr CConfigDlg::MenuEntry kContextMenu[] = {
+    {MenuCommand::SaveConfig, kSaveConfigEntry},
+    {MenuCommand::LoadConfig, kLoadConfigEntry},
+    {MenuCommand::About, nullptr},
+    {MenuCommand::About, res::IDS_ABOUTBOX},
+};
+
+// A file name as the front end gives it (UTF-8), as the file system takes it: on Windows the
+// wide-character name, whatever the PC's code page.
+std::filesystem::path PathFromUtf8(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 } // namespace
 
 const char* const CConfigDlg::kHelpText = "  本软件适用于：RV-7640-MQD-250产品的参数配置。\r\n"
@@ -53,22 +55,15 @@ const char* const CConfigDlg::kHelpText = "  本软件适用于：RV-7640-MQD-25
                                           "2、请确定当前PC只使用一个网卡\r\n"
                                           "3、请按照 搜索->双击选中并读取->配置参数 的步骤来操作\r\n";
 
-namespace {
-// Assistive technology sees a bare top-level widget as a "filler"; the main window is the tool's
-// dialog, and says so. (Only its role changes: Enter and Esc still end nothing, see keyPressEvent.)
-QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(CConfigDlg::staticMetaObject.className()) && object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
-    }
-    return nullptr;
-}
-} // namespace
-
 std::array<int, 4> CConfigDlg::DeviceListColumnWidths(int clientWidth)
 {
     const int wide = (3 * clientWidth) / 11;
     return {wide, wide, wide, (2 * clientWidth) / 11};
+}
+
+std::span<const CConfigDlg::MenuEntry> CConfigDlg::ContextMenu()
+{
+    return kContextMenu;
 }
 
 SessionOptions CConfigDlg::GuiSessionOptions(SessionOptions options)
@@ -77,109 +72,104 @@ SessionOptions CConfigDlg::GuiSessionOptions(SessionOptions options)
     return options;
 }
 
-CConfigDlg::CConfigDlg(std::unique_ptr<Endpoint> endpoint, SessionOptions options, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint)
-{
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(MainWindowAccessible);
-        return true;
-    }();
-    (void)accessibleInstalled;
-    m_session = std::make_unique<Session>(*this, std::move(endpoint), GuiSessionOptions(options));
-    m_controls = res::BuildDialog(*this, res::kMainDialog);
-    // The two edits of "电脑网卡IP" have no label of their own: their names tell a screen reader
-    // what they show.
-    m_controls.control(IDC_LOCAL_ADDRESS)->setAccessibleName(QStringLiteral("电脑网卡IP地址"));
-    m_controls.control(IDC_PORT)->setAccessibleName(QStringLiteral("UDP端口"));
-    setFixedSize(size());
-    setWindowIcon(res::AppIcon());
-    m_tab = m_controls.get<res::TabControl>(IDC_TAB);
-    m_list = m_controls.get<QTreeWidget>(IDC_DEVICE_LIST);
-    m_info = m_controls.get<QPlainTextEdit>(IDC_INFO);
-    m_progressDlg = new CProgressDlg(this);
-
-    connect(m_controls.get<QPushButton>(IDC_SEARCH), &QPushButton::clicked, this, &CConfigDlg::OnSearch);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblclkDeviceList(); });
-    connect(m_tab->tabBar(), &QTabBar::currentChanged, this, &CConfigDlg::OnSelchangeTab);
-
-    OnInitDialog();
-}
+CConfigDlg::CConfigDlg(MainWindowFrontEnd& frontEnd, std::unique_ptr<Endpoint> endpoint, SessionOptions options)
+    : m_frontEnd(frontEnd), m_session(std::make_unique<Session>(*this, std::move(endpoint), GuiSessionOptions(options)))
+{}
 
 CConfigDlg::~CConfigDlg()
 {
     // The session's threads post to this window: stop them while it is whole.
     m_session.reset();
-    qDeleteAll(m_pendingRows);
 }
 
 void CConfigDlg::OnInitDialog()
 {
     m_session->records() = ParamRecords{};
 
-    m_controls.get<QLineEdit>(IDC_PORT)->setText(QString::number(kUnitPort));
+    m_frontEnd.SetDlgItemText(IDC_PORT, std::to_string(kUnitPort));
 
-    m_list->setHeaderLabels(
-        {QStringLiteral("设备IP"), QStringLiteral("设备名称"), QStringLiteral("MAC地址"), QStringLiteral("固件版本")});
-    const std::array<int, 4> widths = DeviceListColumnWidths(m_list->contentsRect().width());
-    for (int column = 0; column < 4; ++column) {
-        m_list->header()->resizeSection(column, widths[static_cast<std::size_t>(column)]);
-    }
+    constexpr std::string_view kColumns[] = {"设备IP", "设备名称", "MAC地址", "固件版本"};
+    m_frontEnd.SetDeviceColumns(kColumns);
 
     m_session->infoLog().append(kHelpText);
     m_session->refresh();
 
+    int tab = 0;
     for (const char* text :
          {"网口参数 ", "GPRS参数 ", "基础参数 ", "通道参数 ", "ModBus参数", "继电器参数", "LED屏参数"}) {
-        m_tab->insertItem(m_tab->tabBar()->count(), QString::fromUtf8(text));
+        m_frontEnd.InsertTab(tab++, text);
     }
 
     // The pages, in the order the templates are created.
-    m_netPage = new CNetParamPage(*m_session, m_tab);
-    m_basePage = new CBaseParamPage(*m_session, m_tab);
-    m_modbusPage = new CModbusParamPage(*m_session, m_tab);
-    m_channelPage = new CChannelParamPage(*m_session, m_tab);
-    m_gprsPage = new CGprsParamPage(*m_session, m_tab);
-    m_relayPage = new CRelayParamPage(*m_session, m_tab);
-    m_ledPage = new CLedParamPage(*m_session, m_tab);
+    m_netPage = std::make_unique<CNetParamPage>(*m_session, m_frontEnd);
+    m_basePage = std::make_unique<CBaseParamPage>(*m_session, m_frontEnd);
+    m_modbusPage = std::make_unique<CModbusParamPage>(*m_session, m_frontEnd);
+    m_channelPage = std::make_unique<CChannelParamPage>(*m_session, m_frontEnd);
+    m_gprsPage = std::make_unique<CGprsParamPage>(*m_session, m_frontEnd);
+    m_relayPage = std::make_unique<CRelayParamPage>(*m_session, m_frontEnd);
+    m_ledPage = std::make_unique<CLedParamPage>(*m_session, m_frontEnd);
 
-    const QRect pageRect = m_tab->clientRect().adjusted(8, 20, -8, -8);
     for (int i = 0; i < 7; ++i) {
         CParamPage* p = page(i);
         p->OnInitDialog();
-        p->setProgressBox([this] { m_progressDlg->DoModal(); });
-        p->setGeometry(pageRect);
-        p->setVisible(i == 0);
+        p->setProgressBox([this] { m_frontEnd.DoModalProgress(); });
+        p->window().ShowWindow(i == 0);
     }
-    m_tab->setCurrentIndex(0);
+    m_frontEnd.SetCurTab(0);
 
     m_netPage->SetStartupValues();
     m_basePage->SetStartupValues();
     m_gprsPage->SetStartupValues();
 
     m_session->start();
-    m_controls.get<QLineEdit>(IDC_LOCAL_ADDRESS)->setText(QString::fromStdString(m_session->firstLocalAddress()));
+    m_frontEnd.SetDlgItemText(IDC_LOCAL_ADDRESS, m_session->firstLocalAddress());
 }
 
 CParamPage* CConfigDlg::page(int tabIndex) const
 {
     switch (tabIndex) {
     case 0:
-        return m_netPage;
+        return m_netPage.get();
     case 1:
-        return m_gprsPage;
+        return m_gprsPage.get();
     case 2:
-        return m_basePage;
+        return m_basePage.get();
     case 3:
-        return m_channelPage;
+        return m_channelPage.get();
     case 4:
-        return m_modbusPage;
+        return m_modbusPage.get();
     case 5:
-        return m_relayPage;
+        return m_relayPage.get();
     case 6:
-        return m_ledPage;
+        return m_ledPage.get();
     default:
         return nullptr;
+    }
+}
+
+void CConfigDlg::OnControlEvent(int id, ControlEvent event)
+{
+    if (id == IDC_SEARCH && event == ControlEvent::Clicked) {
+        OnSearch();
+    } else if (id == IDC_DEVICE_LIST && event == ControlEvent::DblClk) {
+        OnDblclkDeviceList();
+    } else if (id == IDC_TAB && event == ControlEvent::SelChange) {
+        OnSelchangeTab();
+    }
+}
+
+void CConfigDlg::OnMenuCommand(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::SaveConfig:
+        OnSaveConfig();
+        break;
+    case MenuCommand::LoadConfig:
+        OnLoadConfig();
+        break;
+    case MenuCommand::About:
+        OnAbout();
+        break;
     }
 }
 
@@ -190,31 +180,34 @@ void CConfigDlg::OnSearch()
 
 void CConfigDlg::OnDblclkDeviceList()
 {
-    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
-    if (selected.isEmpty()) {
+    const std::optional<DeviceRow> selected = m_frontEnd.GetSelectedDeviceRow();
+    if (!selected) {
         m_session->OnDblclkDeviceList(std::nullopt);
         return;
     }
-    const std::string mac = selected.front()->text(2).toStdString();
-    m_session->OnDblclkDeviceList(mac);
+    m_session->OnDblclkDeviceList(selected->mac);
 }
 
 void CConfigDlg::OnSelchangeTab()
 {
     // Switching pages sends nothing and leaves the InfoLog alone.
-    const int shown = m_tab->currentIndex();
+    const int shown = m_frontEnd.GetCurTab();
     if (page(shown) == nullptr) {
         return;
     }
     for (int i = 0; i < 7; ++i) {
-        page(i)->setVisible(i == shown);
+        page(i)->window().ShowWindow(i == shown);
     }
 }
 
 void CConfigDlg::OnAbout()
 {
-    CAboutDlg about(this);
-    about.exec();
+    m_frontEnd.DoModalAbout();
+}
+
+void CConfigDlg::OnClose()
+{
+    m_session->close();
 }
 
 void CConfigDlg::OnSaveConfig()
@@ -227,9 +220,9 @@ void CConfigDlg::OnSaveConfig()
             return;
         }
     }
-    const QString path = FileDialogSeam::ask(this, FileDialogMode::Save, QString::fromUtf8(kSaveConfigEntry),
-                                             QString::fromUtf8(kConfigFileFilter));
-    if (path.isEmpty()) {
+    const std::optional<std::string> path =
+        m_frontEnd.AskFileName(FileDialogMode::Save, kSaveConfigEntry, kConfigFileFilter);
+    if (!path) {
         return;
     }
     const ParamRecords& records = m_session->records();
@@ -255,31 +248,28 @@ void CConfigDlg::OnSaveConfig()
         config::ToDocument(sets, unit, config::FormatSavedAt(std::chrono::system_clock::now()), options);
     const std::string text = doc.dump(2) + "\n";
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.flush()) {
-        warn(path.toStdString() + ": cannot be written");
+    std::ofstream file(PathFromUtf8(*path), std::ios::binary | std::ios::trunc);
+    if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
+        warn(*path + ": cannot be written");
     }
 }
 
 void CConfigDlg::OnLoadConfig()
 {
-    const QString path = FileDialogSeam::ask(this, FileDialogMode::Open, QString::fromUtf8(kLoadConfigEntry),
-                                             QString::fromUtf8(kConfigFileFilter));
-    if (path.isEmpty()) {
+    const std::optional<std::string> path =
+        m_frontEnd.AskFileName(FileDialogMode::Open, kLoadConfigEntry, kConfigFileFilter);
+    if (!path) {
         return;
     }
     // The messages are the command line's: the file as named, one fault a line.
-    const std::string fileName = path.toStdString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::string& fileName = *path;
+    std::ifstream file(PathFromUtf8(fileName), std::ios::binary);
+    std::ostringstream bytes;
+    if (!file || !(bytes << file.rdbuf())) {
         warn(fileName + ": cannot be read");
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const config::ReadResult result =
-        config::ReadDocument(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), fileName);
+    const config::ReadResult result = config::ReadDocument(bytes.str(), fileName);
     if (!result.document) {
         std::string all;
         for (const std::string& fault : result.faults) {
@@ -306,13 +296,14 @@ void CConfigDlg::OnLoadConfig()
     m_netPage->StoreRecord(*sets.net);
     sets.base = records.base;
     const bool terminalTyped = m_basePage->StoreRecord(*sets.base);
-    const QString terminalText = m_basePage->edit(CBaseParamPage::IDC_TERMINAL_ADDRESS)->text();
+    const std::string terminalText = m_basePage->GetDlgItemText(CBaseParamPage::IDC_TERMINAL_ADDRESS);
     sets.gprs = records.gprs;
     m_gprsPage->StoreRecord(*sets.gprs);
     sets.led = records.led;
     m_ledPage->StoreRecord(*sets.led);
-    for (CParamPage* tablePage : {static_cast<CParamPage*>(m_channelPage), static_cast<CParamPage*>(m_relayPage),
-                                  static_cast<CParamPage*>(m_modbusPage)}) {
+    for (CParamPage* tablePage :
+         {static_cast<CParamPage*>(m_channelPage.get()), static_cast<CParamPage*>(m_relayPage.get()),
+          static_cast<CParamPage*>(m_modbusPage.get())}) {
         tablePage->StorePage();
     }
     sets.channels = records.channels;
@@ -332,7 +323,7 @@ void CConfigDlg::OnLoadConfig()
         m_basePage->ShowRecord(*sets.base);
         // An address the write would refuse stays on the page as typed unless the file names one.
         if (!terminalTyped && !doc.json().at("base").contains("terminalAddress")) {
-            m_basePage->edit(CBaseParamPage::IDC_TERMINAL_ADDRESS)->setText(terminalText);
+            m_basePage->SetDlgItemText(CBaseParamPage::IDC_TERMINAL_ADDRESS, terminalText);
         }
     }
     if (names("gprs")) {
@@ -359,7 +350,7 @@ void CConfigDlg::OnLoadConfig()
 
 void CConfigDlg::warn(const std::string& text)
 {
-    MessageBoxSeam::show(this, QString::fromStdString(text), QStringLiteral("警告"), MessageIcon::Warning);
+    m_frontEnd.MessageBox(MessageOwner::MainWindow, text, "警告", MessageIcon::Warning, MessageButtons::Ok);
 }
 
 // ---- SessionView ----
@@ -377,20 +368,15 @@ void CConfigDlg::schedulePosted()
 {
     {
         std::lock_guard lock(m_postedMutex);
-        if (m_runPostedQueued || m_posted.empty()) {
+        if (m_runPostedRequested || m_posted.empty()) {
             return;
         }
-        m_runPostedQueued = true;
+        m_runPostedRequested = true;
     }
-    // By name, so that Qt builds the queued call in its own code. A functor would be wrapped in a
-    // slot object built here, on the posting thread, and read on this window's thread with only
-    // Qt's event-queue lock between the two. That lock is sound, but ThreadSanitizer does not see
-    // it (Qt is not built with it): every post would show as a race on the slot object and drown
-    // the real ones.
-    QMetaObject::invokeMethod(this, "runPosted", Qt::QueuedConnection);
+    m_frontEnd.RequestRunPosted();
 }
 
-void CConfigDlg::runPosted()
+void CConfigDlg::RunPosted()
 {
     // A search answered by thousands of units posts a datagram per reply, all within a few
     // milliseconds. One slice runs the waiting calls in order until none is left or kSliceTime
@@ -400,7 +386,7 @@ void CConfigDlg::runPosted()
     // a call keeps dispatching replies.
     {
         std::lock_guard lock(m_postedMutex);
-        m_runPostedQueued = false;
+        m_runPostedRequested = false;
     }
     const auto sliceEnd = std::chrono::steady_clock::now() + kSliceTime;
     ++m_slices;
@@ -425,9 +411,9 @@ void CConfigDlg::showPending()
 {
     if (!m_pendingRows.empty()) {
         // Newest on top: the last to arrive goes first.
-        const QList<QTreeWidgetItem*> rows(m_pendingRows.rbegin(), m_pendingRows.rend());
+        const std::vector<DeviceRow> rows(m_pendingRows.rbegin(), m_pendingRows.rend());
         m_pendingRows.clear();
-        m_list->insertTopLevelItems(0, rows);
+        m_frontEnd.InsertDeviceRowsOnTop(rows);
     }
     if (const InfoLog* log = std::exchange(m_pendingLog, nullptr)) {
         showInfoLog(*log);
@@ -437,9 +423,7 @@ void CConfigDlg::showPending()
 void CConfigDlg::addDeviceRow(const DeviceRecord& device)
 {
     m_devices[device.mac] = device;
-    m_pendingRows.push_back(
-        new QTreeWidgetItem({QString::fromStdString(device.ipText()), QString::fromStdString(device.name),
-                             QString::fromStdString(device.macText()), QString::fromStdString(device.firmwareText())}));
+    m_pendingRows.push_back(DeviceRow{device.ipText(), device.name, device.macText(), device.firmwareText()});
     if (m_slices == 0) {
         showPending();
     }
@@ -447,9 +431,8 @@ void CConfigDlg::addDeviceRow(const DeviceRecord& device)
 
 void CConfigDlg::clearDeviceRows()
 {
-    qDeleteAll(m_pendingRows);
     m_pendingRows.clear();
-    m_list->clear();
+    m_frontEnd.DeleteAllDeviceRows();
     m_devices.clear();
 }
 
@@ -512,9 +495,8 @@ void CConfigDlg::refresh(const InfoLog& infoLog)
 
 void CConfigDlg::showInfoLog(const InfoLog& infoLog)
 {
-    QTextDocument* doc = m_info->document();
     // What the user typed into the edit is no part of the InfoLog: the whole log replaces it.
-    if (doc->isModified()) {
+    if (m_frontEnd.InfoEditedByUser()) {
         m_infoShown = {};
     }
     bool whole = false;
@@ -527,23 +509,12 @@ void CConfigDlg::showInfoLog(const InfoLog& infoLog)
     if (whole || !text.empty()) {
         m_infoEndsInCr = !text.empty() && text.back() == '\r';
     }
-    // The InfoLog's lines end in CR LF; the edit takes LF.
-    QString shown = QString::fromStdString(text);
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (whole) {
-        m_info->setPlainText(shown);
-    } else if (!shown.isEmpty()) {
-        // The log has only grown: its new lines go at the end. Like a whole refresh, this leaves
-        // nothing to undo.
-        QTextCursor end(doc);
-        end.movePosition(QTextCursor::End);
-        doc->setUndoRedoEnabled(false);
-        end.insertText(shown);
-        doc->setUndoRedoEnabled(true);
+        m_frontEnd.SetInfoText(text);
+    } else if (!text.empty()) {
+        // The log has only grown: its new lines go at the end.
+        m_frontEnd.AppendInfoText(text);
     }
-    doc->setModified(false);
-    m_info->moveCursor(QTextCursor::End);
-    m_info->verticalScrollBar()->setValue(m_info->verticalScrollBar()->maximum());
 }
 
 void CConfigDlg::messageBox(const std::string& text, const std::string& caption, MessageIcon icon, MessageOwner owner)
@@ -552,73 +523,12 @@ void CConfigDlg::messageBox(const std::string& text, const std::string& caption,
     // goes on with the calls still waiting, as the window's loop would.
     showPending();
     schedulePosted();
-    MessageBoxSeam::show(ownerWidget(owner), QString::fromStdString(text), QString::fromStdString(caption), icon);
+    m_frontEnd.MessageBox(owner, text, caption, icon, MessageButtons::Ok);
 }
 
 void CConfigDlg::setProgressText(const std::string& text)
 {
-    if (m_progressDlg->isVisible()) {
-        m_progressDlg->progressText()->setText(QString::fromStdString(text));
-    }
-}
-
-QWidget* CConfigDlg::ownerWidget(MessageOwner owner)
-{
-    switch (owner) {
-    case MessageOwner::MainWindow:
-        return this;
-    case MessageOwner::NetPage:
-        return m_netPage;
-    case MessageOwner::BasePage:
-        return m_basePage;
-    case MessageOwner::GprsPage:
-        return m_gprsPage;
-    case MessageOwner::ChannelPage:
-        return m_channelPage;
-    case MessageOwner::ModbusPage:
-        return m_modbusPage;
-    case MessageOwner::RelayPage:
-        return m_relayPage;
-    case MessageOwner::LedPage:
-        return m_ledPage;
-    }
-    return this;
-}
-
-// ---- Window events ----
-
-void CConfigDlg::closeEvent(QCloseEvent* event)
-{
-    // The close box: the bound interface sockets are closed, then the window goes.
-    m_session->close();
-    event->accept();
-}
-
-void CConfigDlg::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Esc end nothing here: a technician who presses Enter after typing an address
-    // keeps the tool and every edit not yet written.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void CConfigDlg::contextMenuEvent(QContextMenuEvent* event)
-{
-    // The configuration file's two entries; and, where the window manager's menu cannot be
-    // extended, the About entry.
-    QMenu menu(this);
-    menu.addAction(QString::fromUtf8(kSaveConfigEntry), this, &CConfigDlg::OnSaveConfig);
-    menu.addAction(QString::fromUtf8(kLoadConfigEntry), this, &CConfigDlg::OnLoadConfig);
-    menu.addSeparator();
-    menu.addAction(QString::fromUtf8(res::IDS_ABOUTBOX), this, &CConfigDlg::OnAbout);
-    menu.exec(event->globalPos());
+    m_frontEnd.SetProgressText(text);
 }
 
 } // namespace rv

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // rvconfig: the configuration tool of the RV-7640-MQD-250 monitoring host.
-#include "app/ConfigApp.h"
+#include "qt/ConfigApp.h"
 
 #include <QApplication>
 
