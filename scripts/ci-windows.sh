@@ -65,7 +65,11 @@ if ip netns add "$candidate" 2>/dev/null; then
     in_ns() { ip netns exec "$ns" "$@"; }
 
     # Started without the function, so that $! is the simulator itself (ip execs wine in place).
-    ip netns exec "$ns" "$wine" "$sim" --units 2 --state "$work/units.json" >"$work/sim.log" 2>&1 &
+    # File names in Chinese, as technicians name their files: the programs take them from the
+    # UTF-16 command line and open them by their UTF-16 names, whatever wine's code page (1252).
+    state="$work/状态-配电室.json"
+    backup="$work/二号机房.json"
+    ip netns exec "$ns" "$wine" "$sim" --units 2 --state "$state" >"$work/sim.log" 2>&1 &
     sim_pid=$!
     for _ in $(seq 1 300); do
         grep -q 'replies to' "$work/sim.log" && break
@@ -78,16 +82,16 @@ if ip netns add "$candidate" 2>/dev/null; then
     grep -q $'\t02-3C-7A-00-00-01\t' "$work/search.txt"
     grep -q $'\t二号配电室监控主机\t02-3C-7A-00-00-02\t' "$work/search.txt"
 
-    in_ns "$wine" "$cli" --search-time 1500 backup --unit 02-3C-7A-00-00-02 -o "$work/backup.json"
+    in_ns "$wine" "$cli" --search-time 1500 backup --unit 02-3C-7A-00-00-02 -o "$backup"
     for key in '"mac": "02-3C-7A-00-00-02"' '"name": "二号配电室监控主机"' '"net"' '"base"' '"gprs"' \
         '"channels"' '"relays"' '"slots"' '"led"'; do
-        if ! grep -qF "$key" "$work/backup.json"; then
+        if ! grep -qF "$key" "$backup"; then
             echo "ci-windows: the backup lacks $key" >&2
             exit 1
         fi
     done
     # What was backed up is what the unit holds: no field differs.
-    diff_json=$(in_ns "$wine" "$cli" --search-time 1500 --json diff "$work/backup.json" --unit 02-3C-7A-00-00-02)
+    diff_json=$(in_ns "$wine" "$cli" --search-time 1500 --json diff "$backup" --unit 02-3C-7A-00-00-02)
     if [ "$(echo "$diff_json" | tr -d '[:space:]')" != "[]" ]; then
         echo "ci-windows: the backup differs from the unit: $diff_json" >&2
         exit 1
@@ -105,7 +109,7 @@ if ip netns add "$candidate" 2>/dev/null; then
     fi
     wait "$sim_pid"
     grep -q 'Ctrl+C, stopping' "$work/sim.log"
-    grep -qF '"units"' "$work/units.json"
+    grep -qF '"name": "二号配电室监控主机"' "$state"
     echo "rvconfig-cli.exe search and backup against rvunit-sim.exe: ok"
     in_ns "$wineserver" -k || true
     ip netns del "$ns"
