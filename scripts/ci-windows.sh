@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Windows stage: cross-builds the GUI-free layers, rvconfig-cli.exe, rvunit-sim.exe and their
-# tests with mingw-w64, runs the tests under wine in a prefix of its own, runs rvconfig-cli.exe
+# The Windows stage: cross-builds the GUI-free layers, rvconfig-cli.exe, rvunit-sim.exe, the
+# Windows front end's parts and their tests with mingw-w64, runs the tests under wine in a prefix
+# of its own (with a stand-in for the dialog font, on a virtual display), runs rvconfig-cli.exe
 # search and backup against rvunit-sim.exe (both under wine, real broadcasts inside a network
 # namespace made here), and packs the ZIP. Run from scripts/test.sh; alone:
 #   scripts/ci-windows.sh            (build directory build-win)
@@ -24,8 +25,12 @@ export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs .NET or a browser engine, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 ns=""
+xvfb_pid=""
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+    fi
     if [ -n "$ns" ]; then
         ip netns exec "$ns" "$wineserver" -k 2>/dev/null || true
         ip netns del "$ns" 2>/dev/null || true
@@ -36,11 +41,29 @@ trap cleanup EXIT
 
 echo "== wine prefix =="
 "$wine" wineboot --init
+# The dialogs' font is "宋体" 9 pt, which wine does not have. Its stand-in has the same cell: "AR PL
+# SungtiL GB" (fonts-arphic-gbsn00lp), a Song face of the GB2312 set, draws a 9-point character
+# 12 pixels high at 96 DPI with Latin characters of 6 pixels, so a dialog unit is 1.5 x 1.5 pixels
+# as with "宋体" and the main window is 962 x 560 pixels inside its frame.
+for face in 宋体 SimSun; do
+    "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'AR PL SungtiL GB' /f >/dev/null
+done
 "$wineserver" -w
 booted=$(date +%s)
 
 echo "== Windows tests under wine =="
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The Windows front end's tests make windows: wine draws them on a virtual display.
+display=""
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    display=":$(cat "$work/display")"
+fi
+DISPLAY="$display" ctest --test-dir "$build" --output-on-failure -j"$jobs"
 # What wine cannot show is left out by the tests with a line of its own; list those lines here.
 grep -h 'SKIPPED \]' "$build/Testing/Temporary/LastTest.log" | sort -u || true
 tested=$(date +%s)
