@@ -16,16 +16,11 @@ bool DeliveryCopies::isNewReply(ByteView datagram, const Delivery& delivery)
     const std::size_t socket = std::min<std::size_t>(delivery.socket, kSockets - 1);
 
     Seen& seen = m_seen[key];
-    std::uint32_t others = 0;
-    for (std::size_t s = 0; s < kSockets; ++s) {
-        if (s != socket) {
-            others = std::max(others, seen.perSocket[s]);
-        }
-    }
+    const std::uint32_t before = seen.sends();
     ++seen.perSocket[socket];
     seen.lastArrival = std::max(seen.lastArrival, delivery.arrival);
     m_arrivals.emplace_back(delivery.arrival, key);
-    return seen.perSocket[socket] > others;
+    return seen.sends() > before;
 }
 
 void DeliveryCopies::forgetBefore(std::uint64_t now)

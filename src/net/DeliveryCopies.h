@@ -7,22 +7,26 @@
 // addressed to: the main socket on the wildcard address and the interface socket the request left
 // from, so each unit that answers a search would be listed twice. (Linux hands such a reply to
 // the wildcard socket only.) A unit may also really answer twice, and then it must show twice, as
-// the list shows every reply.
+// the list shows every reply: twice by broadcast, or once to each of the PC's addresses when the
+// request went out on two interfaces (then each reply reaches its own interface socket only).
 //
-// The rule: a unit's one send reaches each socket at most once, so of the same bytes from the
-// same sender, the sends are as many as the socket that received them most often received them.
-// A datagram is a reply when it raises that count, and a copy when another socket has already
-// received these bytes from this sender as often as its own socket now has. Two replies of a unit
-// that reached two sockets each are two replies, whatever the order in which the four copies are
-// read; the same bytes twice on one socket are always two.
+// The rule: one send of a unit reaches the main socket at most once and at most one interface
+// socket, so of the same bytes from the same sender there were at least as many sends as the main
+// socket received, and at least as many as the interface sockets received together. A datagram is
+// a reply when it raises the larger of the two counts, and a copy when it does not. Two replies
+// that reached two sockets each are two, whatever the order in which the four copies are read;
+// the same bytes twice on one socket are always two, and so are replies to two addresses. A
+// reply is never taken for a copy; where one datagram reaches the main socket and two interface
+// sockets (two addresses on one network card), it is listed twice, as without the rule.
 //
 // Copies of one send arrive together, so the counts are kept only for kWindowNs after the last
 // arrival of the same bytes: memory stays bounded under a flood, and a real second reply whose
-// copies were lost on one socket and not on the other is taken as such once the window has passed.
+// copy on one socket was lost is taken as such once the window has passed.
 
 #include "net/Endpoint.h"
 #include "protocol/ByteIo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +44,7 @@ public:
     // The main socket and the ten interface sockets.
     static constexpr std::size_t kSockets = 11;
 
-    // True for a reply not seen before (hand it over), false for another socket's copy of one.
+    // True for a reply (hand it over), false for another socket's copy of one already handed over.
     bool isNewReply(ByteView datagram, const Delivery& delivery);
 
     std::size_t remembered() const { return m_seen.size(); }
@@ -65,8 +69,18 @@ private:
     };
     struct Seen
     {
-        std::array<std::uint32_t, kSockets> perSocket{};
+        std::array<std::uint32_t, kSockets> perSocket{}; // [0] the main socket, [1 + i] entry i
         std::uint64_t lastArrival = 0;
+
+        // The fewest sends that explain these deliveries.
+        std::uint32_t sends() const
+        {
+            std::uint32_t interfaces = 0;
+            for (std::size_t s = 1; s < kSockets; ++s) {
+                interfaces += perSocket[s];
+            }
+            return std::max(perSocket[0], interfaces);
+        }
     };
 
     void forgetBefore(std::uint64_t now);

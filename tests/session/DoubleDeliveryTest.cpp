@@ -46,6 +46,11 @@ struct Case
     std::size_t rows;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class DoubleDeliveryTest : public SessionFixture, public ::testing::WithParamInterface<Case>
 {
 };
@@ -68,9 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"one reply on one socket", {{0, kUnitA, 0, 0}}, 1},
         Case{"one reply on the main socket and an interface socket", {{0, kUnitA, 0, 0}, {0, kUnitA, 1, 0}}, 1},
         Case{"the interface socket's copy read first", {{0, kUnitA, 3, 0}, {0, kUnitA, 0, 1}}, 1},
-        Case{"on three sockets (two interfaces on one subnet)",
+        Case{"a unit that answers the request of each of two interfaces to its sender",
+             {{0, kUnitA, 1, 0}, {0, kUnitA, 2, 0}},
+             2},
+        Case{"the same, by broadcast: each reply on the main socket and its interface's",
+             {{0, kUnitA, 0, 0}, {0, kUnitA, 1, 0}, {0, kUnitA, 0, 1}, {0, kUnitA, 2, 1}},
+             2},
+        // Two addresses on one network card: one datagram on the main socket and both interface
+        // sockets cannot be told from two replies, so it is listed twice rather than a reply hidden.
+        Case{"on the main socket and two interface sockets",
              {{0, kUnitA, 0, 0}, {0, kUnitA, 1, 0}, {0, kUnitA, 2, 0}},
-             1},
+             2},
         Case{"a unit that answers twice, on one socket (as Linux delivers it)",
              {{0, kUnitA, 0, 0}, {0, kUnitA, 0, 2}},
              2},
