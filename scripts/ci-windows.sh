@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Windows stage: cross-builds the GUI-free layers, rvconfig-cli.exe, rvunit-sim.exe and their
-# tests with mingw-w64, runs the tests under wine in a prefix of its own, runs rvconfig-cli.exe
+# The Windows stage: cross-builds the GUI-free layers, rvconfig-cli.exe, rvunit-sim.exe, the
+# Windows front end's parts and their tests with mingw-w64, runs the tests under wine in a prefix
+# of its own (with a stand-in for the dialog font, on a virtual display), runs rvconfig-cli.exe
 # search and backup against rvunit-sim.exe (both under wine, real broadcasts inside a network
 # namespace made here), and packs the ZIP. Run from scripts/test.sh; alone:
 #   scripts/ci-windows.sh            (build directory build-win)
@@ -24,8 +25,12 @@ export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs .NET or a browser engine, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 ns=""
+xvfb_pid=""
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+    fi
     if [ -n "$ns" ]; then
         ip netns exec "$ns" "$wineserver" -k 2>/dev/null || true
         ip netns del "$ns" 2>/dev/null || true
@@ -36,11 +41,29 @@ trap cleanup EXIT
 
 echo "== wine prefix =="
 "$wine" wineboot --init
+# The dialogs' font is "宋体" 9 pt, which wine does not have. Its stand-in has the same cell: "AR PL
+# SungtiL GB" (fonts-arphic-gbsn00lp), a Song face of the GB2312 set, draws a 9-point character
+# 12 pixels high at 96 DPI with Latin characters of 6 pixels, so a dialog unit is 1.5 x 1.5 pixels
+# as with "宋体" and the main window is 962 x 560 pixels inside its frame.
+for face in 宋体 SimSun; do
+    "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'AR PL SungtiL GB' /f >/dev/null
+done
 "$wineserver" -w
 booted=$(date +%s)
 
 echo "== Windows tests under wine =="
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The Windows front end's tests make windows: wine draws them on a virtual display.
+display=""
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    display=":$(cat "$work/display")"
+fi
+DISPLAY="$display" ctest --test-dir "$build" --output-on-failure -j"$jobs"
 # What wine cannot show is left out by the tests with a line of its own; list those lines here.
 grep -h 'SKIPPED \]' "$build/Testing/Temporary/LastTest.log" | sort -u || true
 tested=$(date +%s)
@@ -65,7 +88,11 @@ if ip netns add "$candidate" 2>/dev/null; then
     in_ns() { ip netns exec "$ns" "$@"; }
 
     # Started without the function, so that $! is the simulator itself (ip execs wine in place).
-    ip netns exec "$ns" "$wine" "$sim" --units 2 --state "$work/units.json" >"$work/sim.log" 2>&1 &
+    # File names in Chinese, as technicians name their files: the programs take them from the
+    # UTF-16 command line and open them by their UTF-16 names, whatever wine's code page (1252).
+    state="$work/状态-配电室.json"
+    backup="$work/二号机房.json"
+    ip netns exec "$ns" "$wine" "$sim" --units 2 --state "$state" >"$work/sim.log" 2>&1 &
     sim_pid=$!
     for _ in $(seq 1 300); do
         grep -q 'replies to' "$work/sim.log" && break
@@ -78,16 +105,16 @@ if ip netns add "$candidate" 2>/dev/null; then
     grep -q $'\t02-3C-7A-00-00-01\t' "$work/search.txt"
     grep -q $'\t二号配电室监控主机\t02-3C-7A-00-00-02\t' "$work/search.txt"
 
-    in_ns "$wine" "$cli" --search-time 1500 backup --unit 02-3C-7A-00-00-02 -o "$work/backup.json"
+    in_ns "$wine" "$cli" --search-time 1500 backup --unit 02-3C-7A-00-00-02 -o "$backup"
     for key in '"mac": "02-3C-7A-00-00-02"' '"name": "二号配电室监控主机"' '"net"' '"base"' '"gprs"' \
         '"channels"' '"relays"' '"slots"' '"led"'; do
-        if ! grep -qF "$key" "$work/backup.json"; then
+        if ! grep -qF "$key" "$backup"; then
             echo "ci-windows: the backup lacks $key" >&2
             exit 1
         fi
     done
     # What was backed up is what the unit holds: no field differs.
-    diff_json=$(in_ns "$wine" "$cli" --search-time 1500 --json diff "$work/backup.json" --unit 02-3C-7A-00-00-02)
+    diff_json=$(in_ns "$wine" "$cli" --search-time 1500 --json diff "$backup" --unit 02-3C-7A-00-00-02)
     if [ "$(echo "$diff_json" | tr -d '[:space:]')" != "[]" ]; then
         echo "ci-windows: the backup differs from the unit: $diff_json" >&2
         exit 1
@@ -105,7 +132,7 @@ if ip netns add "$candidate" 2>/dev/null; then
     fi
     wait "$sim_pid"
     grep -q 'Ctrl+C, stopping' "$work/sim.log"
-    grep -qF '"units"' "$work/units.json"
+    grep -qF '"name": "二号配电室监控主机"' "$state"
     echo "rvconfig-cli.exe search and backup against rvunit-sim.exe: ok"
     in_ns "$wineserver" -k || true
     ip netns del "$ns"

@@ -6,17 +6,28 @@
 
 #include "protocol/ByteIo.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace rv {
 
+// Where the endpoint received a datagram.
+struct Delivery
+{
+    int socket = 0;             // 0 the main socket, 1 + i the interface socket of entry i
+    std::uint32_t from = 0;     // the sender's address, first dotted octet in the most significant byte
+    std::uint16_t fromPort = 0; // the sender's port
+    std::uint64_t arrival = 0;  // nanoseconds on a clock of the endpoint
+};
+
 class Endpoint
 {
 public:
     // Called on the endpoint's receive thread with the bytes of one datagram (1 to 1024 bytes),
-    // in order of arrival.
-    using DatagramHandler = std::function<void(Bytes)>;
+    // in order of arrival, and where it came in. A datagram the system delivered to two sockets
+    // comes twice (see DeliveryCopies.h).
+    using DatagramHandler = std::function<void(Bytes, const Delivery&)>;
     // Called with the text of a network-layer failure; the host shows it in a message box with
     // the application's name as caption. Called on the thread that made the failing call.
     using FailureHandler = std::function<void(const std::string&)>;

@@ -47,17 +47,23 @@ void Session::start()
     if (m_transferThread.joinable()) {
         return;
     }
-    m_endpoint->open([this](Bytes datagram) { queueDatagram(std::move(datagram)); },
+    m_endpoint->open([this](Bytes datagram, const Delivery& delivery) { queueDatagram(std::move(datagram), delivery); },
                      [this](const std::string& text) { onFailure(text); });
     m_transferThread = std::thread([this] { transferLoop(); });
 }
 
-void Session::queueDatagram(Bytes datagram)
+void Session::queueDatagram(Bytes datagram, const Delivery& delivery)
 {
     const std::size_t cost = datagram.size() + kDatagramQueueCost;
     {
         std::lock_guard lock(m_receiveMutex);
         ++m_receive.received;
+        if (!m_copies.isNewReply(datagram, delivery)) {
+            // Another socket's copy of a datagram already queued (Windows delivers a broadcast
+            // reply to the main socket and to the interface socket the request left from).
+            ++m_receive.copies;
+            return;
+        }
         if (m_receive.waitingBytes + cost > m_options.receiveQueueBytes) {
             // The kernel drops what arrives while its receive buffer is full; this queue does the
             // same, so that whatever is sent, the tool holds a bounded amount of it. Datagrams

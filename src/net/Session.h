@@ -10,6 +10,7 @@
 // posts its texts to it.
 
 #include "net/AppName.h"
+#include "net/DeliveryCopies.h"
 #include "net/Endpoint.h"
 #include "net/InfoLog.h"
 #include "net/SessionView.h"
@@ -80,6 +81,7 @@ struct ReceiveQueueFigures
 {
     std::uint64_t received = 0; // handed over by the endpoint
     std::uint64_t dropped = 0;  // not queued: the queue was full
+    std::uint64_t copies = 0;   // not queued: another socket's copy of a datagram queued
     std::size_t waiting = 0;    // queued now, not yet dispatched
     std::size_t waitingBytes = 0;
     std::size_t peakWaiting = 0; // the most waiting at once since resetReceiveQueuePeak
@@ -235,7 +237,7 @@ private:
 
     void onFailure(const std::string& text);
     // On the receive thread: queues the datagram for dispatch, or drops it when the queue is full.
-    void queueDatagram(Bytes datagram);
+    void queueDatagram(Bytes datagram, const Delivery& delivery);
     void routeParamFrame(const HostReply& reply);
     bool fromSelectedUnit(const HostReply& reply) const;
     void failVersionGate();
@@ -277,6 +279,7 @@ private:
     // The receive queue's account: the datagrams posted to the view and not yet dispatched.
     mutable std::mutex m_receiveMutex;
     ReceiveQueueFigures m_receive;
+    DeliveryCopies m_copies; // guarded by m_receiveMutex
     // Posted calls hold a weak reference and do nothing once the session is destroyed.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 

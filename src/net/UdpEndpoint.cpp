@@ -24,7 +24,7 @@ constexpr int kMaxReadsPerSocket = 1024;
 
 struct UdpEndpoint::Datagram
 {
-    std::uint64_t arrival = 0;
+    Delivery delivery;
     Bytes bytes;
 };
 
@@ -235,6 +235,7 @@ void UdpEndpoint::report(const std::vector<std::string>& failures) const
 void UdpEndpoint::receiveLoop()
 {
     std::vector<platform::SocketHandle> watched;
+    std::vector<int> watchedIndex; // for each watched socket: 0 the main socket, 1 + i entry i
     std::vector<bool> readable;
     std::vector<Datagram> arrived;
     // One byte more than the largest datagram handed over, so that a longer one shows as such and
@@ -249,12 +250,15 @@ void UdpEndpoint::receiveLoop()
                 return;
             }
             watched.clear();
+            watchedIndex.clear();
             if (m_mainSocket != kNoSocket) {
                 watched.push_back(m_mainSocket);
+                watchedIndex.push_back(0);
             }
-            for (const InterfaceSocket& entry : m_ifSockets) {
-                if (entry.bound) {
-                    watched.push_back(entry.socket);
+            for (std::size_t i = 0; i < m_ifSockets.size(); ++i) {
+                if (m_ifSockets[i].bound) {
+                    watched.push_back(m_ifSockets[i].socket);
+                    watchedIndex.push_back(static_cast<int>(i) + 1);
                 }
             }
             m_receiverBusy = true;
@@ -273,7 +277,8 @@ void UdpEndpoint::receiveLoop()
                     if (r.length == 0 || r.length > kMaxDatagram || r.truncated) {
                         continue;
                     }
-                    arrived.push_back(Datagram{r.arrival, Bytes(buffer.begin(), buffer.begin() + r.length)});
+                    arrived.push_back(Datagram{Delivery{watchedIndex[i], r.from, r.fromPort, r.arrival},
+                                               Bytes(buffer.begin(), buffer.begin() + r.length)});
                 }
             }
         }
@@ -286,10 +291,10 @@ void UdpEndpoint::receiveLoop()
 
         // Datagrams read from different sockets in one round go in the order they arrived.
         std::stable_sort(arrived.begin(), arrived.end(),
-                         [](const Datagram& a, const Datagram& b) { return a.arrival < b.arrival; });
+                         [](const Datagram& a, const Datagram& b) { return a.delivery.arrival < b.delivery.arrival; });
         if (m_onDatagram) {
             for (Datagram& d : arrived) {
-                m_onDatagram(std::move(d.bytes));
+                m_onDatagram(std::move(d.bytes), d.delivery);
             }
         }
     }

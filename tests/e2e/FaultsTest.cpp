@@ -96,9 +96,9 @@ public:
     void open(DatagramHandler onDatagram, FailureHandler onFailure) override
     {
         m_inner.open(
-            [this, onDatagram = std::move(onDatagram)](Bytes datagram) {
+            [this, onDatagram = std::move(onDatagram)](Bytes datagram, const Delivery& delivery) {
                 noteReply(datagram);
-                onDatagram(std::move(datagram));
+                onDatagram(std::move(datagram), delivery);
             },
             std::move(onFailure));
     }

@@ -96,6 +96,7 @@ public:
     {
         ASSERT_TRUE(platform::SendDatagram(m_socket, bytes, to, port)) << platform::LastSocketError();
     }
+    std::uint16_t port() const { return platform::BoundPort(m_socket); }
 
 private:
     platform::SocketHandle m_socket;
@@ -163,8 +164,15 @@ protected:
             std::lock_guard lock(m_addressMutex);
             return m_addresses;
         });
-        m_endpoint->open([this](Bytes d) { m_inbox.push(std::move(d)); },
-                         [this](const std::string& text) { m_inbox.fail(text); });
+        m_endpoint->open(
+            [this](Bytes d, const Delivery& delivery) {
+                {
+                    std::lock_guard lock(m_deliveryMutex);
+                    m_deliveries.emplace_back(d, delivery);
+                }
+                m_inbox.push(std::move(d));
+            },
+            [this](const std::string& text) { m_inbox.fail(text); });
         ASSERT_NE(m_endpoint->port(), 0);
     }
     void setAddresses(std::vector<Ipv4Address> addresses)
@@ -182,7 +190,21 @@ protected:
         return m_inbox.before(sentinel);
     }
 
+    // Where the datagram with these bytes came in.
+    std::optional<Delivery> deliveryOf(const Bytes& bytes)
+    {
+        std::lock_guard lock(m_deliveryMutex);
+        for (const auto& [d, delivery] : m_deliveries) {
+            if (d == bytes) {
+                return delivery;
+            }
+        }
+        return std::nullopt;
+    }
+
     Inbox m_inbox;
+    std::mutex m_deliveryMutex;
+    std::vector<std::pair<Bytes, Delivery>> m_deliveries;
     Peer m_peer;
     std::mutex m_addressMutex;
     std::vector<Ipv4Address> m_addresses;
@@ -210,6 +232,30 @@ TEST_F(UdpEndpointTest, HandsOverWholeDatagramsUpTo1024BytesOnEverySocket)
         EXPECT_EQ(receivedUpTo(to), (std::vector<Bytes>{whole, one}));
     }
     EXPECT_TRUE(m_inbox.failures().empty());
+}
+
+// Each datagram comes with the socket it reached and its sender, which the session needs to tell
+// a second socket's copy of a reply from a second reply.
+TEST_F(UdpEndpointTest, TellsWhichSocketAndSenderEachDatagramCameFrom)
+{
+    openWith({kLoopback});
+    m_endpoint->bindInterfaceSockets();
+    const Bytes toInterface{0x55, 0x01};
+    const Bytes toMain{0x55, 0x02};
+    m_peer.send(toInterface, kLoopback, m_endpoint->port());
+    m_peer.send(toMain, kLoopback2, m_endpoint->port());
+    receivedUpTo(kLoopback);
+    receivedUpTo(kLoopback2);
+
+    const std::optional<Delivery> a = deliveryOf(toInterface);
+    const std::optional<Delivery> b = deliveryOf(toMain);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->socket, 1); // entry 0 of the table
+    EXPECT_EQ(b->socket, 0); // the main socket
+    for (const Delivery& d : {*a, *b}) {
+        EXPECT_EQ(d.from, kLoopback);
+        EXPECT_EQ(d.fromPort, m_peer.port());
+    }
 }
 
 TEST_F(UdpEndpointTest, KeepsTheOrderOfArrival)

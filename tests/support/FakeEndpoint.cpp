@@ -4,6 +4,7 @@
 #include "protocol/HostFrame.h"
 #include "sim/UnitCodec.h"
 
+#include <chrono>
 #include <utility>
 
 namespace rv::test {
@@ -78,13 +79,19 @@ void FakeEndpoint::setSendFailure(std::string text)
 
 void FakeEndpoint::inject(const Bytes& datagram)
 {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    deliver(datagram, Delivery{0, 0, 0, static_cast<std::uint64_t>(std::chrono::nanoseconds(now).count())});
+}
+
+void FakeEndpoint::deliver(const Bytes& datagram, const Delivery& delivery)
+{
     DatagramHandler handler;
     {
         std::lock_guard lock(m_mutex);
         handler = m_onDatagram;
     }
     if (handler) {
-        handler(datagram);
+        handler(datagram, delivery);
     }
 }
 

@@ -36,8 +36,10 @@ public:
     // Every later send reports this failure text instead of sending (empty: sends again).
     void setSendFailure(std::string text);
 
-    // Hands a datagram to the session as received, on the calling thread.
+    // Hands a datagram to the session as received on the main socket now, on the calling thread.
     void inject(const Bytes& datagram);
+    // Hands a datagram to the session as received where and when the delivery says.
+    void deliver(const Bytes& datagram, const Delivery& delivery);
     // Reports a network-layer failure, on the calling thread.
     void fail(const std::string& text);
 

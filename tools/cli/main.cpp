@@ -11,13 +11,13 @@
 #include "config/ConfigDiff.h"
 #include "config/ConfigDocument.h"
 #include "net/platform/Sockets.h"
+#include "net/platform/SystemText.h"
 #include "protocol/TextConv.h"
 
 #include <CLI/CLI.hpp>
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -83,7 +83,7 @@ std::uint32_t ParseIpArg(const std::string& text)
 
 config::Document LoadDocument(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
     if (!in) {
         throw BadInput{path + ": cannot be read"};
     }
@@ -347,10 +347,10 @@ std::string Cell(const std::optional<Json>& v)
 
 int main(int argc, char** argv)
 {
-#ifdef _WIN32
-    // Unit names are Chinese and everything here is written as UTF-8: let the console show it so.
-    ::SetConsoleOutputCP(CP_UTF8);
-#endif
+    // Unit names and file names are Chinese: arguments, file names and output are UTF-8 here,
+    // whatever the code page of a Windows PC.
+    platform::UseUtf8Console();
+    platform::Utf8Arguments args(argc, argv);
     Cli cli;
     CLI::App app{"rvconfig-cli: configure RV-7640-MQD-250 units over the LAN (UDP broadcasts, port 1901).\n"
                  "Exit codes: 0 all acknowledged, 1 some unit or set failed, 2 bad usage or input "
@@ -455,7 +455,7 @@ int main(int argc, char** argv)
     reset->add_flag("--json", cli.json);
 
     try {
-        app.parse(argc, argv);
+        app.parse(args.argc(), args.argv());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -523,7 +523,7 @@ int main(int argc, char** argv)
             }
             // A backup with a set missing would restore only part of the unit unnoticed: no file.
             if (outcome.ok()) {
-                std::ofstream out(output, std::ios::binary | std::ios::trunc);
+                std::ofstream out(platform::PathFromUtf8(output), std::ios::binary | std::ios::trunc);
                 out << doc.dump(2) << "\n";
                 if (!out) {
                     outcome.error = output + ": cannot be written";

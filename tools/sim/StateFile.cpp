@@ -2,6 +2,7 @@
 #include "sim/StateFile.h"
 
 #include "config/ConfigDocument.h"
+#include "net/platform/SystemText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -118,7 +119,7 @@ bool SaveStateFile(const std::string& path, const std::vector<SimUnit>& units, s
 {
     const std::string temporary = path + ".tmp";
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream out(rv::platform::PathFromUtf8(temporary), std::ios::binary | std::ios::trunc);
         if (!out) {
             error = "cannot write " + temporary;
             return false;
@@ -133,10 +134,10 @@ bool SaveStateFile(const std::string& path, const std::vector<SimUnit>& units, s
     // std::filesystem::rename replaces an existing file on Windows as well, where the C library's
     // rename() refuses to, so a second save would fail there.
     std::error_code failure;
-    std::filesystem::rename(temporary, path, failure);
+    std::filesystem::rename(rv::platform::PathFromUtf8(temporary), rv::platform::PathFromUtf8(path), failure);
     if (failure) {
         error = "cannot rename " + temporary + " to " + path;
-        std::filesystem::remove(temporary, failure);
+        std::filesystem::remove(rv::platform::PathFromUtf8(temporary), failure);
         return false;
     }
     return true;
@@ -144,7 +145,7 @@ bool SaveStateFile(const std::string& path, const std::vector<SimUnit>& units, s
 
 std::optional<std::vector<SimUnit>> LoadStateFile(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(rv::platform::PathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "cannot read " + path;
         return std::nullopt;

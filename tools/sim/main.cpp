@@ -9,6 +9,7 @@
 // holds up other units.
 
 #include "net/platform/Sockets.h"
+#include "net/platform/SystemText.h"
 #include "protocol/TextConv.h"
 #include "sim/StateFile.h"
 #include "sim/StopSignals.h"
@@ -16,15 +17,12 @@
 
 #include <CLI/CLI.hpp>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -410,10 +408,10 @@ int Run(const Settings& s)
 
 int main(int argc, char** argv)
 {
-#ifdef _WIN32
-    // Unit names are Chinese and everything here is written as UTF-8: let the console show it so.
-    ::SetConsoleOutputCP(CP_UTF8);
-#endif
+    // Unit names and file names are Chinese: arguments, file names and output are UTF-8 here,
+    // whatever the code page of a Windows PC.
+    rv::platform::UseUtf8Console();
+    rv::platform::Utf8Arguments args(argc, argv);
     Settings s;
     CLI::App app{"rvunit-sim: simulated RV-7640-MQD-250 monitoring hosts for trying out the configuration tool.\n"
                  "Every unit answers discovery, network-settings and parameter requests on one UDP port\n"
@@ -493,7 +491,15 @@ int main(int argc, char** argv)
         ->type_name("FILE");
     auto* loadOption = app.add_option("--load", s.loadFile, "start from the units in a state FILE (written by --state)")
                            ->type_name("FILE")
-                           ->check(CLI::ExistingFile);
+                           ->check(CLI::Validator(
+                               [](std::string& name) {
+                                   // CLI::ExistingFile would look the name up in the ANSI code page.
+                                   std::error_code failure;
+                                   return std::filesystem::is_regular_file(rv::platform::PathFromUtf8(name), failure)
+                                              ? std::string()
+                                              : "File does not exist: " + name;
+                               },
+                               "FILE"));
     loadOption->excludes(unitsOption);
     loadOption->excludes(nameOption);
     app.add_option("--seed", s.seed,
@@ -511,6 +517,6 @@ int main(int argc, char** argv)
                "Stop with Ctrl+C (SIGINT) or SIGTERM; the state file is written before the program ends.");
 
     app.allow_windows_style_options(false); // '/' starts a path, not an option, on every system
-    CLI11_PARSE(app, argc, argv);
+    CLI11_PARSE(app, args.argc(), args.argv());
     return Run(s);
 }
