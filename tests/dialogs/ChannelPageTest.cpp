@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The channel page against a fake unit: its lists and labels, the two refusals, a complete read
-// batch through the real progress box, the edits kept while the user moves between channels, the
+// batch through the progress box, the edits kept while the user moves between channels, the
 // fields a data attribute uses, and what a write batch puts on the wire, pinned byte for byte
 // against a frame put together here by hand.
-#include "GuiFixture.h"
+#include "DialogFixture.h"
 #include "support/FakeUnit.h"
 #include "support/GoldenRequest.h"
 
 #include "pages/ChannelParamPage.h"
 #include "protocol/Gbk.h"
-
-#include <QInputMethodEvent>
-#include <QLabel>
-#include <QTimer>
+#include "protocol/ParamFrame.h"
 
 #include <algorithm>
 #include <map>
 #include <numeric>
 #include <set>
+#include <span>
 
 namespace rv::test {
 namespace {
@@ -59,11 +57,11 @@ ChannelRecord UnitChannel(std::size_t i)
     return c;
 }
 
-class ChannelPageTest : public GuiTest
+class ChannelPageTest : public DialogTest
 {
 protected:
     // Batches poll every 50 µs: a record the unit never answers is given up within a second.
-    ChannelPageTest() : GuiTest(SessionOptions{std::chrono::microseconds(50)})
+    ChannelPageTest() : DialogTest(SessionOptions{std::chrono::microseconds(50)})
     {
         ParamRecords records;
         for (std::size_t i = 0; i < kChannelCount; ++i) {
@@ -73,30 +71,31 @@ protected:
         endpoint->setResponder([this](const Bytes& sent) { return unit.answer(sent); });
     }
 
-    Chan& chan() { return *qobject_cast<Chan*>(dlg->page(kChannelTab)); }
-    QLineEdit* chanEdit(int id) { return chan().edit(id); }
-    QComboBox* chanCombo(int id) { return chan().combo(id); }
-    QCheckBox* chanCheck(int id) { return chan().checkBox(id); }
-    QString labelText(int id) { return qobject_cast<QLabel*>(chan().control(id))->text(); }
+    // The page's logic, and its dialog as the user sees it.
+    Chan& chan() { return static_cast<Chan&>(*dlg->page(kChannelTab)); }
+    RecordedDialog& chanDialog() { return page(kChannelTab); }
+    RecordedControl* chanEdit(int id) { return chanDialog().edit(id); }
+    RecordedControl* chanCombo(int id) { return chanDialog().combo(id); }
+    RecordedControl* chanCheck(int id) { return chanDialog().checkBox(id); }
+    std::string labelText(int id) { return chanDialog().control(id)->text(); }
     Session& session() { return dlg->session(); }
     ChannelRecord& record(int number) { return session().records().channels[static_cast<std::size_t>(number - 1)]; }
 
     // The unit's network settings have come: the read button works.
     void selectUnit()
     {
-        dlg->tab()->setCurrentIndex(kChannelTab);
+        front.chooseTab(kChannelTab);
         deliverDevice(0x0A4D0002, kUnitMac, 1, "u");
-        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
-        dlg->OnDblclkDeviceList();
+        doubleClickUnit(kUnitMac);
         session().m_bUnitSelected = 1;
         endpoint->clearSent();
     }
 
-    void runBatch(int button) { boxText = RunBatchThroughBox(*dlg, chan().button(button)); }
+    void runChannelBatch(int button) { boxText = runBatch(chanDialog().button(button)); }
     void readAll()
     {
         selectUnit();
-        runBatch(Chan::IDC_READ_CHANNELS);
+        runChannelBatch(Chan::IDC_READ_CHANNELS);
         ASSERT_EQ(session().m_bChannelRead.load(), 1);
         endpoint->clearSent();
     }
@@ -104,7 +103,7 @@ protected:
     std::map<std::uint8_t, Bytes> writeAll()
     {
         endpoint->clearSent();
-        runBatch(Chan::IDC_WRITE_CHANNELS);
+        runChannelBatch(Chan::IDC_WRITE_CHANNELS);
         std::map<std::uint8_t, Bytes> frames;
         for (const Bytes& sent : endpoint->sent()) {
             if (const std::optional<std::uint8_t> code = ParamCodeOf(sent)) {
@@ -114,36 +113,65 @@ protected:
         return frames;
     }
 
-    void choose(QComboBox* combo, int index)
+    void choose(RecordedControl* combo, int index)
     {
-        ChooseItem(combo, index);
+        ASSERT_TRUE(combo->setCurrentIndex(index));
         ASSERT_EQ(combo->currentIndex(), index);
     }
     void chooseChannel(int number) { choose(chanCombo(Chan::IDC_CHANNEL), number - 1); }
-    // Typed over the whole field; Chinese comes from the input method, as a committed string.
-    void typeChannel(const QString& text)
+    // Typed over the whole field of the chooser: it is then left without a selection.
+    void typeChannel(std::string_view text) { ASSERT_TRUE(chanCombo(Chan::IDC_CHANNEL)->setText(text)); }
+
+    // The user acts on a field as the user can: one that the channel's data attribute leaves
+    // disabled is first opened by ticking 1147 and choosing attribute 0 (both quantities, with
+    // their scaling and SMS fields); the attribute and 1147 are then put back as they were, which
+    // disables the field again with the user's value in it. The attribute's byte stays the record's.
+    void asUser(int id, const std::function<void(RecordedControl&)>& act)
     {
-        QLineEdit* field = chanCombo(Chan::IDC_CHANNEL)->lineEdit();
-        field->selectAll();
-        QInputMethodEvent typed;
-        typed.setCommitString(text);
-        QApplication::sendEvent(field, &typed);
+        RecordedControl* control = chanDialog().control(id);
+        ASSERT_NE(control, nullptr);
+        if (control->isEnabled()) {
+            act(*control);
+            return;
+        }
+        RecordedControl* attribute = chanCombo(Chan::IDC_ATTRIBUTE);
+        RecordedControl* editAll = chanCheck(Chan::IDC_ALLOW_EDIT_ALL);
+        const int attributeBefore = attribute->currentIndex();
+        const bool editAllBefore = editAll->isChecked();
+        ASSERT_TRUE(editAll->setChecked(true));
+        ASSERT_TRUE(attribute->setCurrentIndex(0));
+        ASSERT_TRUE(control->isEnabled()) << id;
+        act(*control);
+        ASSERT_TRUE(attribute->setCurrentIndex(attributeBefore));
+        ASSERT_TRUE(editAll->setChecked(editAllBefore));
+    }
+    void type(int id, std::string_view text)
+    {
+        asUser(id, [text](RecordedControl& c) { ASSERT_TRUE(c.setText(text)); });
+    }
+    void tick(int id, bool checked)
+    {
+        asUser(id, [checked](RecordedControl& c) { ASSERT_TRUE(c.setChecked(checked)); });
+    }
+    void chooseIn(int id, int index)
+    {
+        asUser(id, [this, index](RecordedControl& c) { choose(&c, index); });
     }
 
     FakeUnit unit;
-    QString boxText;
+    std::string boxText;
 };
 
 TEST_F(ChannelPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsControl)
 {
-    QComboBox* channel = chanCombo(Chan::IDC_CHANNEL);
+    RecordedControl* channel = chanCombo(Chan::IDC_CHANNEL);
     EXPECT_TRUE(channel->isEditable());
     ASSERT_EQ(channel->count(), 32);
     EXPECT_EQ(channel->itemText(0), "通道1");
     EXPECT_EQ(channel->itemText(31), "通道32");
 
     // The data sources: an item's position is its code on the wire.
-    QComboBox* source = chanCombo(Chan::IDC_SOURCE);
+    RecordedControl* source = chanCombo(Chan::IDC_SOURCE);
     ASSERT_EQ(source->count(), 243);
     const std::map<int, const char*> sources = {
         {0, "ModBus槽位1"},      {31, "ModBus槽位32"},     {32, "无线槽位1因子0"},    {63, "无线槽位32因子0"},
@@ -154,15 +182,15 @@ TEST_F(ChannelPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsContr
         {211, "无线槽位1因子3"}, {242, "无线槽位32因子3"},
     };
     for (const auto& [code, text] : sources) {
-        EXPECT_EQ(source->itemText(code), QString::fromUtf8(text)) << code;
+        EXPECT_EQ(source->itemText(code), text) << code;
     }
     for (int id : {Chan::IDC_RELAY_UPPER1, Chan::IDC_RELAY_LOWER1, Chan::IDC_RELAY_UPPER2, Chan::IDC_RELAY_LOWER2}) {
-        QComboBox* relays = chanCombo(id);
+        RecordedControl* relays = chanCombo(id);
         ASSERT_EQ(relays->count(), 9) << id;
         EXPECT_EQ(relays->itemText(0), "无");
         EXPECT_EQ(relays->itemText(8), "继电器8");
     }
-    QComboBox* attribute = chanCombo(Chan::IDC_ATTRIBUTE);
+    RecordedControl* attribute = chanCombo(Chan::IDC_ATTRIBUTE);
     ASSERT_EQ(attribute->count(), 8);
     EXPECT_EQ(attribute->itemText(0), "模拟量1启用模拟量2启用");
     EXPECT_EQ(attribute->itemText(7), "浮点型-低Word高Byte");
@@ -172,25 +200,27 @@ TEST_F(ChannelPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsContr
         EXPECT_EQ(chanCombo(id)->isEditable(), id == Chan::IDC_CHANNEL) << id;
     }
 
-    // The template's states: only the scaling and the SMS switches start disabled.
+    // The template's states: only the scaling and the SMS switches start disabled. Every text
+    // field (the edits and the chooser's field) starts empty.
     const std::set<int> disabled = {Chan::IDC_SCALE_A1,      Chan::IDC_OFFSET_B1,     Chan::IDC_SCALE_A2,
                                     Chan::IDC_OFFSET_B2,     Chan::IDC_SMS_ON_ALARM1, Chan::IDC_SMS_ON_ALARM2,
                                     Chan::IDC_SMS_ON_RESET1, Chan::IDC_SMS_ON_RESET2};
-    for (const QWidget* w : chan().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w->objectName().startsWith(QStringLiteral("ctl"))) {
-            const int id = w->objectName().mid(3).toInt();
-            EXPECT_EQ(w->isEnabled(), !disabled.contains(id)) << id;
+    for (const res::Control& c : chanDialog().dialogTemplate().controls) {
+        if (c.id == res::kNoId) {
+            continue;
         }
-    }
-    for (const QLineEdit* e : chan().findChildren<QLineEdit*>()) {
-        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+        EXPECT_EQ(chanDialog().control(c.id)->isEnabled(), !disabled.contains(c.id)) << c.id;
+        if (c.kind == res::Kind::Edit || c.kind == res::Kind::DropCombo) {
+            EXPECT_EQ(chanDialog().control(c.id)->text(), "") << c.id;
+        }
     }
 
     // Each field is named by the label beside it; two labels carry the same text on both quantities.
-    std::map<int, QString> labels;
-    for (const QLabel* l : chan().findChildren<QLabel*>()) {
-        if (l->buddy() != nullptr) {
-            labels[l->buddy()->objectName().mid(3).toInt()] = l->text();
+    // (That the real widgets carry these buddies is checked in ChannelPageQtTest.)
+    std::map<int, std::string> labels;
+    for (const res::Control& c : chanDialog().dialogTemplate().controls) {
+        if (c.kind == res::Kind::Label && c.buddy != res::kNoId) {
+            labels[c.buddy] = c.id != res::kNoId ? labelText(c.id) : std::string(c.text);
         }
     }
     const std::map<int, const char*> expected = {
@@ -218,20 +248,10 @@ TEST_F(ChannelPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsContr
         {Chan::IDC_UNIT2, "模拟量2单位："},
     };
     for (const auto& [id, text] : expected) {
-        EXPECT_EQ(labels[id], QString::fromUtf8(text)) << id;
+        EXPECT_EQ(labels[id], text) << id;
     }
     EXPECT_EQ(labelText(Chan::IDC_UNIT1_LABEL), "模拟量1单位：");
     EXPECT_EQ(labelText(Chan::IDC_UNIT2_LABEL), "模拟量2单位：");
-}
-
-TEST_F(ChannelPageTest, EveryControlLiesInsideTheTabPane)
-{
-    const QRect pane = chan().rect();
-    ASSERT_TRUE(dlg->tab()->rect().contains(chan().geometry()));
-    for (const QWidget* w : chan().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        EXPECT_TRUE(pane.contains(w->geometry())) << w->objectName().toStdString() << " at " << w->x() << "," << w->y()
-                                                  << " " << w->width() << "x" << w->height();
-    }
 }
 
 TEST_F(ChannelPageTest, ReadWithoutAUnitAndWriteBeforeACompleteReadAreRefused)
@@ -240,32 +260,32 @@ TEST_F(ChannelPageTest, ReadWithoutAUnitAndWriteBeforeACompleteReadAreRefused)
     chan().setProgressBox([&progressBoxes] { ++progressBoxes; });
     const std::string startLog = infoLog();
 
-    chan().button(Chan::IDC_READ_CHANNELS)->click();
-    chan().button(Chan::IDC_WRITE_CHANNELS)->click();
+    chanDialog().button(Chan::IDC_READ_CHANNELS)->click();
+    chanDialog().button(Chan::IDC_WRITE_CHANNELS)->click();
     // A selected unit opens the read, not the write.
     session().m_bUnitSelected = 1;
-    chan().button(Chan::IDC_WRITE_CHANNELS)->click();
+    chanDialog().button(Chan::IDC_WRITE_CHANNELS)->click();
 
     EXPECT_EQ(endpoint->sentCount(), 0u);
     EXPECT_EQ(progressBoxes, 0);
     EXPECT_EQ(session().m_dwChanReadPending.load(), 0u);
     EXPECT_EQ(session().m_dwChanWritePending.load(), 0u);
     EXPECT_EQ(infoLog(), startLog);
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, "请先搜索到设备,双击选中,再读取参数");
-    EXPECT_EQ(boxes[1].text, "请先读取通道参数，再配置!");
-    EXPECT_EQ(boxes[2].text, "请先读取通道参数，再配置!");
-    for (const MessageBoxRequest& box : boxes) {
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes()[0].text, "请先搜索到设备,双击选中,再读取参数");
+    EXPECT_EQ(boxes()[1].text, "请先读取通道参数，再配置!");
+    EXPECT_EQ(boxes()[2].text, "请先读取通道参数，再配置!");
+    for (const RecordedBox& box : boxes()) {
         EXPECT_EQ(box.caption, "警告");
         EXPECT_EQ(box.icon, MessageIcon::Warning);
-        EXPECT_EQ(box.owner, &chan());
+        EXPECT_EQ(box.owner, MessageOwner::ChannelPage);
     }
 }
 
 TEST_F(ChannelPageTest, CompleteReadShowsChannel32WithSixDecimalsThenOneDecimalAfterAChoice)
 {
     selectUnit();
-    runBatch(Chan::IDC_READ_CHANNELS);
+    runChannelBatch(Chan::IDC_READ_CHANNELS);
 
     std::vector<std::uint8_t> codes(32);
     std::iota(codes.begin(), codes.end(), std::uint8_t{5});
@@ -274,8 +294,8 @@ TEST_F(ChannelPageTest, CompleteReadShowsChannel32WithSixDecimalsThenOneDecimalA
     EXPECT_EQ(session().m_dwChanReadDone.load(), 0xFFFFFFFFu);
     EXPECT_EQ(session().m_bChannelRead.load(), 1);
     EXPECT_EQ(infoLog(), ""); // emptied when channel 1 was sent
-    EXPECT_EQ(dlg->infoEdit()->toPlainText(), "");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(front.infoText(), "");
+    EXPECT_TRUE(boxes().empty());
     for (std::size_t i = 0; i < kChannelCount; ++i) {
         EXPECT_TRUE(session().records().channels[i] == UnitChannel(i)) << "channel " << i + 1;
     }
@@ -326,8 +346,8 @@ TEST_F(ChannelPageTest, EditsStayWithTheirChannelWhileTheUserMovesBetweenChannel
 {
     readAll();
     chooseChannel(3);
-    chanEdit(Chan::IDC_UPPER1)->setText("33.3");
-    chanEdit(Chan::IDC_NAME1)->setText("机房");
+    type(Chan::IDC_UPPER1, "33.3");
+    type(Chan::IDC_NAME1, "机房");
     chooseChannel(5);
     EXPECT_EQ(chanEdit(Chan::IDC_UPPER1)->text(), "30.0");
     EXPECT_EQ(chanEdit(Chan::IDC_NAME1)->text(), "温度5");
@@ -348,9 +368,9 @@ TEST_F(ChannelPageTest, EditsStayWithTheirChannelWhileTheUserMovesBetweenChannel
     for (const Case& c :
          {Case{"", true}, {"通道3", true}, {"通道03", false}, {"通道 3", false}, {"3", false}, {"通道7", false}}) {
         chooseChannel(3);
-        chanEdit(Chan::IDC_UPPER1)->setText("44.5");
+        type(Chan::IDC_UPPER1, "44.5");
         if (*c.typed != '\0') {
-            typeChannel(QString::fromUtf8(c.typed));
+            typeChannel(c.typed);
             EXPECT_EQ(chanCombo(Chan::IDC_CHANNEL)->currentIndex(), -1) << c.typed;
         }
         chooseChannel(6);
@@ -385,7 +405,7 @@ TEST_F(ChannelPageTest, TextsAreCutToTheirFieldsBeforeACharacterThatDoesNotFitWh
     };
     for (const Case& c : cases) {
         chooseChannel(2);
-        chanEdit(c.id)->setText(QString::fromUtf8(c.typed));
+        type(c.id, c.typed);
         chooseChannel(1);
         const ChannelRecord& r = record(2);
         const std::map<int, std::span<const std::uint8_t>> fields = {{Chan::IDC_NAME1, r.name1},
@@ -404,31 +424,37 @@ TEST_F(ChannelPageTest, WriteSendsEveryChannelWithThePageStoredIntoTheOneOnShow)
     readAll();
     chooseChannel(4);
     choose(chanCombo(Chan::IDC_SOURCE), 242);
-    chanEdit(Chan::IDC_UPPER1)->setText("35.5");
-    chanEdit(Chan::IDC_LOWER1)->setText("-10");
-    chanEdit(Chan::IDC_HYSTERESIS1)->setText("1.5abc");
-    chanEdit(Chan::IDC_NAME1)->setText("一二三四五六七八九十壹贰");
-    chanEdit(Chan::IDC_UNIT1)->setText("kPa");
-    chanEdit(Chan::IDC_UPPER2)->setText("x"); // no number: 0
-    chanEdit(Chan::IDC_LOWER2)->setText("1e2");
-    chanEdit(Chan::IDC_HYSTERESIS2)->setText(" 0.25");
-    chanEdit(Chan::IDC_NAME2)->setText("");
-    chanEdit(Chan::IDC_UNIT2)->setText("%");
-    chanEdit(Chan::IDC_SCALE_A1)->setText("2");
-    chanEdit(Chan::IDC_OFFSET_B1)->setText("-4.5");
-    chanEdit(Chan::IDC_SCALE_A2)->setText("0.5");
-    chanEdit(Chan::IDC_OFFSET_B2)->setText("3");
-    choose(chanCombo(Chan::IDC_RELAY_UPPER1), 8);
-    choose(chanCombo(Chan::IDC_RELAY_LOWER1), 0);
-    choose(chanCombo(Chan::IDC_RELAY_UPPER2), 2);
-    choose(chanCombo(Chan::IDC_RELAY_LOWER2), 5);
+    type(Chan::IDC_UPPER1, "35.5");
+    type(Chan::IDC_LOWER1, "-10");
+    type(Chan::IDC_HYSTERESIS1, "1.5abc");
+    type(Chan::IDC_NAME1, "一二三四五六七八九十壹贰");
+    type(Chan::IDC_UNIT1, "kPa");
+    type(Chan::IDC_UPPER2, "x"); // no number: 0
+    type(Chan::IDC_LOWER2, "1e2");
+    type(Chan::IDC_HYSTERESIS2, " 0.25");
+    type(Chan::IDC_NAME2, "");
+    type(Chan::IDC_UNIT2, "%");
+    type(Chan::IDC_SCALE_A1, "2");
+    type(Chan::IDC_OFFSET_B1, "-4.5");
+    type(Chan::IDC_SCALE_A2, "0.5");
+    type(Chan::IDC_OFFSET_B2, "3");
+    chooseIn(Chan::IDC_RELAY_UPPER1, 8);
+    chooseIn(Chan::IDC_RELAY_LOWER1, 0);
+    chooseIn(Chan::IDC_RELAY_UPPER2, 2);
+    chooseIn(Chan::IDC_RELAY_LOWER2, 5);
+    type(Chan::IDC_ALARM_DELAY, "65545"); // 16 bits: 9
+    tick(Chan::IDC_SMS_ON_ALARM1, false);
+    tick(Chan::IDC_SMS_ON_ALARM2, true);
+    tick(Chan::IDC_SMS_ON_RESET1, true);
+    tick(Chan::IDC_SMS_ON_RESET2, false);
+    // Attribute 7 keeps the states attribute 3 gave. Disabled or not, every field is stored.
     choose(chanCombo(Chan::IDC_ATTRIBUTE), 7);
-    chanEdit(Chan::IDC_ALARM_DELAY)->setText("65545"); // 16 bits: 9
-    // Disabled or not, every field is stored.
-    chanCheck(Chan::IDC_SMS_ON_ALARM1)->setChecked(false);
-    chanCheck(Chan::IDC_SMS_ON_ALARM2)->setChecked(true);
-    chanCheck(Chan::IDC_SMS_ON_RESET1)->setChecked(true);
-    chanCheck(Chan::IDC_SMS_ON_RESET2)->setChecked(false);
+    for (int id : {Chan::IDC_UPPER2, Chan::IDC_LOWER2, Chan::IDC_HYSTERESIS2, Chan::IDC_NAME2, Chan::IDC_UNIT2,
+                   Chan::IDC_RELAY_UPPER2, Chan::IDC_RELAY_LOWER2, Chan::IDC_SCALE_A1, Chan::IDC_OFFSET_B1,
+                   Chan::IDC_SCALE_A2, Chan::IDC_OFFSET_B2, Chan::IDC_SMS_ON_ALARM1, Chan::IDC_SMS_ON_ALARM2,
+                   Chan::IDC_SMS_ON_RESET1, Chan::IDC_SMS_ON_RESET2}) {
+        EXPECT_FALSE(chanDialog().control(id)->isEnabled()) << id;
+    }
 
     const std::map<std::uint8_t, Bytes> frames = writeAll();
     EXPECT_EQ(boxText, "---通道参数写入成功!---");
@@ -474,7 +500,7 @@ TEST_F(ChannelPageTest, WriteSendsEveryChannelWithThePageStoredIntoTheOneOnShow)
         }
     }
     EXPECT_EQ(unit.records().channels, session().records().channels);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ChannelPageTest, CodesTheListsDoNotHoldLeaveNoSelectionAndTravelBackUnchanged)
@@ -520,8 +546,8 @@ TEST_F(ChannelPageTest, WriteWithoutASelectedChannelStoresNothingAndSendsTheTabl
 {
     readAll();
     chooseChannel(2);
-    chanEdit(Chan::IDC_UPPER1)->setText("99");
-    typeChannel(QStringLiteral("第二路")); // the field names no channel: nothing is selected
+    type(Chan::IDC_UPPER1, "99");
+    typeChannel("第二路"); // the field names no channel: nothing is selected
     ASSERT_EQ(chanCombo(Chan::IDC_CHANNEL)->currentIndex(), -1);
     const ChannelTable before = session().records().channels;
 
@@ -530,21 +556,23 @@ TEST_F(ChannelPageTest, WriteWithoutASelectedChannelStoresNothingAndSendsTheTabl
     EXPECT_EQ(record(2).upper1, UnitChannel(1).upper1);
     ASSERT_EQ(frames.size(), 32u);
     EXPECT_EQ(unit.records().channels, before);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ChannelPageTest, ProgressBoxClosedAtOnceWhileTheWriteGoesOnWithItsFailureLine)
 {
     readAll();
     unit.silence(37 + 4); // channel 5 is never acknowledged
-    CProgressDlg& box = dlg->progressDlg();
-    QTimer::singleShot(0, &box, [&box] { box.reject(); });
-    chan().button(Chan::IDC_WRITE_CHANNELS)->click();
-    EXPECT_FALSE(box.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return session().m_dwChanWritePending == 0; }, kSafetyNetMs));
+    const std::size_t textsBefore = front.progressTexts.size();
+    front.closeProgressAtOnce = true;
+    chanDialog().button(Chan::IDC_WRITE_CHANNELS)->click();
+    front.closeProgressAtOnce = false;
+    EXPECT_FALSE(front.progressOpen());
+    ASSERT_TRUE(front.pumpUntil([this] { return session().m_dwChanWritePending == 0; }));
     // The batch's texts after the close are dropped; the summary never reaches the closed box.
-    QApplication::processEvents();
-    EXPECT_NE(box.progressText()->text(), "通道参数写入失败......");
+    front.pump();
+    EXPECT_NE(front.progressText(), "通道参数写入失败......");
+    EXPECT_EQ(front.progressTexts.size(), textsBefore);
 
     const std::vector<std::uint8_t> codes = endpoint->paramCodesSent();
     for (std::uint8_t code = 37; code <= 68; ++code) {
@@ -552,7 +580,7 @@ TEST_F(ChannelPageTest, ProgressBoxClosedAtOnceWhileTheWriteGoesOnWithItsFailure
     }
     EXPECT_EQ(session().m_dwChanWriteDone.load(), 0xFFFFFFFFu & ~(1u << 4));
     EXPECT_EQ(infoLog(), "通道5参数写入失败\r\n");
-    EXPECT_EQ(dlg->infoEdit()->toPlainText(), "通道5参数写入失败\n");
+    EXPECT_EQ(front.infoText(), "通道5参数写入失败\r\n");
     EXPECT_EQ(session().m_bChannelRead.load(), 1); // a failed write leaves the set writable
 }
 
@@ -602,12 +630,12 @@ TEST_F(ChannelPageTest, FieldStatesFollowTheAttributeAndEditAllAtOnce)
     const std::set<int> all = join({first, second, extras1, extras2});
     const auto expectStates = [&](const std::set<int>& enabled, const std::string& what) {
         for (int id : all) {
-            EXPECT_EQ(chan().control(id)->isEnabled(), enabled.contains(id)) << what << ": control " << id;
+            EXPECT_EQ(chanDialog().control(id)->isEnabled(), enabled.contains(id)) << what << ": control " << id;
         }
     };
 
-    QComboBox* attribute = chanCombo(Chan::IDC_ATTRIBUTE);
-    QCheckBox* editAll = chanCheck(Chan::IDC_ALLOW_EDIT_ALL);
+    RecordedControl* attribute = chanCombo(Chan::IDC_ATTRIBUTE);
+    RecordedControl* editAll = chanCheck(Chan::IDC_ALLOW_EDIT_ALL);
     for (const Case& c : cases) {
         for (bool checked : {false, true, false}) {
             const std::string what =
@@ -618,15 +646,15 @@ TEST_F(ChannelPageTest, FieldStatesFollowTheAttributeAndEditAllAtOnce)
             }
             choose(attribute, c.attribute);
             expectStates(checked ? c.editAll : c.plain, what);
-            EXPECT_EQ(labelText(Chan::IDC_UNIT1_LABEL), QString::fromUtf8(c.label1)) << what;
-            EXPECT_EQ(labelText(Chan::IDC_UNIT2_LABEL), QString::fromUtf8(c.label2)) << what;
+            EXPECT_EQ(labelText(Chan::IDC_UNIT1_LABEL), c.label1) << what;
+            EXPECT_EQ(labelText(Chan::IDC_UNIT2_LABEL), c.label2) << what;
 
             // Attribute 7, and no attribute at all, leave everything as the last one set it.
             choose(attribute, 7);
             expectStates(checked ? c.editAll : c.plain, what + ", then 7");
             attribute->setCurrentIndex(-1);
             expectStates(checked ? c.editAll : c.plain, what + ", then none");
-            EXPECT_EQ(labelText(Chan::IDC_UNIT1_LABEL), QString::fromUtf8(c.label1)) << what;
+            EXPECT_EQ(labelText(Chan::IDC_UNIT1_LABEL), c.label1) << what;
         }
     }
 

@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The relay page: its controls, the two gates, the relay on show kept in the table while the user
 // moves between relays, what a store makes of the fields, and the read and write batches through
-// the real progress box against a fake unit with short poll intervals.
-#include "GuiFixture.h"
+// the progress box against a fake unit with short poll intervals.
+#include "DialogFixture.h"
 #include "support/FakeUnit.h"
 #include "support/GoldenRequest.h"
 
 #include "pages/RelayParamPage.h"
 #include "protocol/ParamFrame.h"
 
-#include <QInputMethodEvent>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QTimer>
-
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace rv::test {
 namespace {
@@ -42,30 +38,30 @@ Bytes RelayPayload(std::uint8_t mode, std::uint16_t interval, std::uint16_t dura
     return PayloadBytes(RelayRecord::kPayloadSize).u8(2, mode).u16(3, interval).u16(5, duration).bytes();
 }
 
-class RelayPageBase : public GuiTest
+class RelayPageBase : public DialogTest
 {
 protected:
-    using GuiTest::GuiTest;
+    using DialogTest::DialogTest;
     ~RelayPageBase() override
     {
         // The transfer thread may still be sending to the unit: the window goes first.
         dlg.reset();
     }
 
-    Relay& relay() { return *qobject_cast<Relay*>(dlg->page(kRelayTab)); }
-    QComboBox* relayCombo() { return relay().combo(Relay::IDC_RELAY); }
-    QComboBox* modeCombo() { return relay().combo(Relay::IDC_MODE); }
-    QLineEdit* interval() { return relay().edit(Relay::IDC_START_INTERVAL); }
-    QLineEdit* duration() { return relay().edit(Relay::IDC_DURATION); }
+    // The page's logic, and its dialog as the user sees it.
+    Relay& relay() { return static_cast<Relay&>(*dlg->page(kRelayTab)); }
+    RecordedDialog& relayDialog() { return page(kRelayTab); }
+    RecordedControl* relayCombo() { return relayDialog().combo(Relay::IDC_RELAY); }
+    RecordedControl* modeCombo() { return relayDialog().combo(Relay::IDC_MODE); }
+    RecordedControl* interval() { return relayDialog().edit(Relay::IDC_START_INTERVAL); }
+    RecordedControl* duration() { return relayDialog().edit(Relay::IDC_DURATION); }
     RelayTable& table() { return dlg->session().records().relays; }
-    CProgressDlg& box() { return dlg->progressDlg(); }
 
     // A unit has answered the network-settings request: the read button works.
     void selectUnit()
     {
         deliverDevice(0x0A4D0002, kUnitMac, 1, "u");
-        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
-        dlg->OnDblclkDeviceList();
+        doubleClickUnit(kUnitMac);
         dlg->session().m_bUnitSelected = 1;
         endpoint->clearSent();
     }
@@ -80,18 +76,19 @@ protected:
             10, kUnitMac, sim::BuildParamReply(static_cast<std::uint8_t>(kRelayReadBase + n - 1), payload, 1000)));
     }
     // As the user picks relay n (1 to 8) from 1083's list.
-    void chooseRelay(int n) { ASSERT_TRUE(ChooseItem(relayCombo(), n - 1)); }
+    void chooseRelay(int n)
+    {
+        ASSERT_TRUE(relayCombo()->setCurrentIndex(n - 1));
+        ASSERT_EQ(relayCombo()->currentIndex(), n - 1);
+    }
     // The progress box is replaced by a counter: the batch runs with no box to close.
     int countProgressBoxes()
     {
         relay().setProgressBox([this] { ++boxesOpened; });
         return boxesOpened;
     }
-    // Clicks a batch button and closes the real progress box once it shows last.
-    void runBatch(int button, const char* last)
-    {
-        ASSERT_EQ(RunBatchThroughBox(*dlg, relay().button(button)), QString::fromUtf8(last));
-    }
+    // Clicks a batch button and closes the progress box once it shows last.
+    void runBatch(int button, const char* last) { ASSERT_EQ(DialogTest::runBatch(relayDialog().button(button)), last); }
     std::size_t sends(std::uint8_t code)
     {
         const std::vector<std::uint8_t> codes = endpoint->paramCodesSent();
@@ -114,10 +111,10 @@ protected:
 
 TEST_F(RelayPageTest, StartsWithEightRelaysNoneSelectedAndLabelsNamingTheirControls)
 {
-    QComboBox* relays = relayCombo();
+    RecordedControl* relays = relayCombo();
     ASSERT_EQ(relays->count(), 8);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(relays->itemText(i), QStringLiteral("继电器%1").arg(i + 1));
+        EXPECT_EQ(relays->itemText(i), "继电器" + std::to_string(i + 1));
     }
     EXPECT_EQ(relays->currentIndex(), -1);
     EXPECT_TRUE(relays->isEditable());
@@ -130,20 +127,24 @@ TEST_F(RelayPageTest, StartsWithEightRelaysNoneSelectedAndLabelsNamingTheirContr
     EXPECT_FALSE(modeCombo()->isEditable());
     EXPECT_EQ(interval()->text(), "");
     EXPECT_EQ(duration()->text(), "");
-    EXPECT_EQ(relay().button(Relay::IDC_READ_RELAYS)->text(), "读取参数");
-    EXPECT_EQ(relay().button(Relay::IDC_WRITE_RELAYS)->text(), "下载参数");
+    EXPECT_EQ(relayDialog().button(Relay::IDC_READ_RELAYS)->text(), "读取参数");
+    EXPECT_EQ(relayDialog().button(Relay::IDC_WRITE_RELAYS)->text(), "下载参数");
 
+    // Each label names its control. (That the real widgets carry these buddies, and that the page
+    // fits the tab pane, is checked in RelayPageQtTest.)
+    const auto buddyOf = [this](const char* text) {
+        for (const res::Control& c : relayDialog().dialogTemplate().controls) {
+            if (c.kind == res::Kind::Label && std::string_view(c.text) == text) {
+                return c.buddy;
+            }
+        }
+        return res::kNoId;
+    };
     for (const auto& [text, id] : {std::pair{"继电器编号：", int{Relay::IDC_RELAY}},
                                    {"继电器工作模式：", Relay::IDC_MODE},
                                    {"继电器启动间隔：", Relay::IDC_START_INTERVAL},
                                    {"继电器启动时长：", Relay::IDC_DURATION}}) {
-        EXPECT_EQ(LabelBuddy(relay(), text), relay().control(id)) << text;
-    }
-
-    // The page fits the tab pane.
-    const QRect pane = relay().rect();
-    for (const QWidget* w : relay().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        EXPECT_TRUE(pane.contains(w->geometry())) << w->objectName().toStdString();
+        EXPECT_EQ(buddyOf(text), id) << text;
     }
 }
 
@@ -151,23 +152,23 @@ TEST_F(RelayPageTest, ReadWithoutUnitAndWriteBeforeAReadAreRefused)
 {
     countProgressBoxes();
     std::string log = infoLog();
-    relay().button(Relay::IDC_READ_RELAYS)->click();
-    relay().button(Relay::IDC_WRITE_RELAYS)->click();
+    relayDialog().button(Relay::IDC_READ_RELAYS)->click();
+    relayDialog().button(Relay::IDC_WRITE_RELAYS)->click();
     EXPECT_EQ(infoLog(), log);
     // A selected unit opens the read only: the write still wants a complete relay read.
     selectUnit();
     log = infoLog();
-    relay().button(Relay::IDC_WRITE_RELAYS)->click();
+    relayDialog().button(Relay::IDC_WRITE_RELAYS)->click();
     EXPECT_EQ(infoLog(), log);
 
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, "请先搜索到设备,双击选中,再读取参数");
-    EXPECT_EQ(boxes[1].text, "请先读取继电器参数，再配置!");
-    EXPECT_EQ(boxes[2].text, "请先读取继电器参数，再配置!");
-    for (const MessageBoxRequest& b : boxes) {
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes()[0].text, "请先搜索到设备,双击选中,再读取参数");
+    EXPECT_EQ(boxes()[1].text, "请先读取继电器参数，再配置!");
+    EXPECT_EQ(boxes()[2].text, "请先读取继电器参数，再配置!");
+    for (const RecordedBox& b : boxes()) {
         EXPECT_EQ(b.caption, "警告");
         EXPECT_EQ(b.icon, MessageIcon::Warning);
-        EXPECT_EQ(b.owner, &relay());
+        EXPECT_EQ(b.owner, MessageOwner::RelayPage);
     }
     EXPECT_EQ(boxesOpened, 0);
     EXPECT_EQ(dlg->session().m_dwRelayReadPending.load(), 0u);
@@ -194,14 +195,14 @@ TEST_F(RelayPageTest, ReplyShowsItsRelayAndAModeOutsideTheListShowsNone)
     for (const Case& c : cases) {
         deliverRelay(c.relay, c.payload);
         EXPECT_EQ(relayCombo()->currentIndex(), c.relay - 1) << c.relay;
-        EXPECT_EQ(relayCombo()->currentText(), QStringLiteral("继电器%1").arg(c.relay));
+        EXPECT_EQ(relayCombo()->currentText(), "继电器" + std::to_string(c.relay));
         EXPECT_EQ(modeCombo()->currentIndex(), c.modeIndex) << c.relay;
         EXPECT_EQ(interval()->text(), c.interval) << c.relay;
         EXPECT_EQ(duration()->text(), c.duration) << c.relay;
     }
     EXPECT_EQ(table()[3], (RelayRecord{3, 5, 6}));
     EXPECT_EQ(endpoint->sentCount(), 0u);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(RelayPageTest, EditsStayWithTheirRelayAcrossSwitchesAndNothingIsSent)
@@ -216,7 +217,7 @@ TEST_F(RelayPageTest, EditsStayWithTheirRelayAcrossSwitchesAndNothingIsSent)
     EXPECT_EQ(duration()->text(), "1007");
 
     duration()->setText("4321");
-    modeCombo()->setCurrentIndex(2);
+    ASSERT_TRUE(modeCombo()->setCurrentIndex(2));
     chooseRelay(5);
     EXPECT_EQ(interval()->text(), "104");
     EXPECT_EQ(duration()->text(), "1028");
@@ -233,7 +234,7 @@ TEST_F(RelayPageTest, EditsStayWithTheirRelayAcrossSwitchesAndNothingIsSent)
     expected[4].startInterval = 7;
     EXPECT_EQ(table(), expected);
     EXPECT_EQ(endpoint->sentCount(), 0u);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(RelayPageTest, TypingOverTheRelayNameStoresNothingButTheRelayOnShow)
@@ -243,11 +244,8 @@ TEST_F(RelayPageTest, TypingOverTheRelayNameStoresNothingButTheRelayOnShow)
     duration()->setText("55");
     // The user types another relay's name over relay 1's, then picks relay 3: relay 1's values
     // never land in relay 6, and relay 1 keeps its record too. A name of no relay stores nothing.
-    // Chinese comes from the input method, as a committed string.
-    relayCombo()->lineEdit()->selectAll();
-    QInputMethodEvent typed;
-    typed.setCommitString(QStringLiteral("继电器6"));
-    QApplication::sendEvent(relayCombo()->lineEdit(), &typed);
+    // (The real widget, its input method and its keys: RelayPageQtTest.)
+    ASSERT_TRUE(relayCombo()->setText("继电器6"));
     EXPECT_EQ(relayCombo()->currentText(), "继电器6");
     EXPECT_EQ(relayCombo()->currentIndex(), -1);
     chooseRelay(3);
@@ -255,9 +253,10 @@ TEST_F(RelayPageTest, TypingOverTheRelayNameStoresNothingButTheRelayOnShow)
     EXPECT_EQ(table()[0], DistinctRelays()[0]);
 
     duration()->setText("66");
-    relayCombo()->lineEdit()->end(false);
-    QTest::keyClicks(relayCombo()->lineEdit(), QStringLiteral("x"));
+    // An "x" typed at the end of the field.
+    ASSERT_TRUE(relayCombo()->setText(relayCombo()->text() + "x"));
     EXPECT_EQ(relayCombo()->currentText(), "继电器3x");
+    EXPECT_EQ(relayCombo()->currentIndex(), -1);
     chooseRelay(4);
     EXPECT_EQ(table()[2], DistinctRelays()[2]);
 }
@@ -291,25 +290,25 @@ TEST_F(RelayPageTest, ClicksWhileTheirBatchRunsStartNoSecondOne)
     // No unit answers, and one relay attempt lasts 8 s: both batches are still on relay 1.
     countProgressBoxes();
     selectUnit();
-    relay().button(Relay::IDC_READ_RELAYS)->click();
+    relayDialog().button(Relay::IDC_READ_RELAYS)->click();
     ASSERT_EQ(boxesOpened, 1);
     deliverRelay(5, RelayPayload(1, 2, 3)); // a done bit that arming again would clear
-    relay().button(Relay::IDC_READ_RELAYS)->click();
+    relayDialog().button(Relay::IDC_READ_RELAYS)->click();
     EXPECT_EQ(boxesOpened, 1);
     EXPECT_EQ(dlg->session().m_dwRelayReadDone.load(), 0x10u);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 
     // The write: the second click only stores the relay on show.
     dlg->session().m_bRelayRead = 1;
-    relay().button(Relay::IDC_WRITE_RELAYS)->click();
+    relayDialog().button(Relay::IDC_WRITE_RELAYS)->click();
     ASSERT_EQ(boxesOpened, 2);
     deliver(sim::BuildHostReply(10, kUnitMac, sim::BuildParamReply(kRelayWriteBase + 4, {}, 1000)));
     duration()->setText("9");
-    relay().button(Relay::IDC_WRITE_RELAYS)->click();
+    relayDialog().button(Relay::IDC_WRITE_RELAYS)->click();
     EXPECT_EQ(boxesOpened, 2);
     EXPECT_EQ(dlg->session().m_dwRelayWriteDone.load(), 0x10u);
     EXPECT_EQ(table()[4], (RelayRecord{1, 2, 9}));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(RelayBatchTest, CompleteReadShowsRelayEightAndOpensTheWrite)
@@ -321,7 +320,7 @@ TEST_F(RelayBatchTest, CompleteReadShowsRelayEightAndOpensTheWrite)
     }());
     answerFromUnit();
     selectUnit();
-    dlg->tab()->setCurrentIndex(kRelayTab);
+    front.chooseTab(kRelayTab);
     runBatch(Relay::IDC_READ_RELAYS, "---继电器参数读取成功!---");
 
     std::vector<std::uint8_t> expected(kRelayCount);
@@ -336,7 +335,7 @@ TEST_F(RelayBatchTest, CompleteReadShowsRelayEightAndOpensTheWrite)
     EXPECT_EQ(duration()->text(), "1049");
     EXPECT_EQ(dlg->session().m_bRelayRead.load(), 1);
     EXPECT_EQ(infoLog(), "");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(RelayBatchTest, SilentRelayIsSentFourTimesThenGivenUpWithItsLogLine)
@@ -351,20 +350,18 @@ TEST_F(RelayBatchTest, SilentRelayIsSentFourTimesThenGivenUpWithItsLogLine)
         EXPECT_EQ(sends(code), 1u) << int(code);
     }
     EXPECT_EQ(infoLog(), "读取继电器3参数失败\r\n");
-    const auto* info = dlg->findChild<QPlainTextEdit*>(QStringLiteral("ctl1007"));
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->toPlainText(), "读取继电器3参数失败\n");
+    EXPECT_EQ(front.infoText(), "读取继电器3参数失败\r\n");
     EXPECT_EQ(dlg->session().m_dwRelayReadDone.load(), 0xFBu);
     EXPECT_EQ(dlg->session().m_bRelayRead.load(), 0);
     EXPECT_EQ(relayCombo()->currentText(), "继电器8");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 
     // The write stays locked: the set was never read whole.
     countProgressBoxes();
-    relay().button(Relay::IDC_WRITE_RELAYS)->click();
+    relayDialog().button(Relay::IDC_WRITE_RELAYS)->click();
     EXPECT_EQ(boxesOpened, 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "请先读取继电器参数，再配置!");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "请先读取继电器参数，再配置!");
 }
 
 TEST_F(RelayBatchTest, ModeOutsideTheListIsWrittenBackUnchangedInTheRelaysFrame)
@@ -408,21 +405,22 @@ TEST_F(RelayBatchTest, WriteGoesOnAfterTheBoxIsClosedAndItsTextsAreDropped)
     unit.silenceFor(kRelayWriteBase, 1);
     endpoint->clearSent();
 
-    QString textAtClose;
-    QTimer::singleShot(0, &box(), [&] {
-        textAtClose = box().progressText()->text();
-        box().close();
-    });
-    relay().button(Relay::IDC_WRITE_RELAYS)->click();
-    EXPECT_FALSE(box().isVisible());
+    front.closeProgressAtOnce = true;
+    relayDialog().button(Relay::IDC_WRITE_RELAYS)->click();
+    front.closeProgressAtOnce = false;
+    // What the box showed as the user closed it.
+    const std::string textAtClose = front.progressText();
+    const std::size_t textsAtClose = front.progressTexts.size();
+    EXPECT_FALSE(front.progressOpen());
     Session& session = dlg->session();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.m_dwRelayWritePending == 0; }, kSafetyNetMs));
+    ASSERT_TRUE(front.pumpUntil([&] { return session.m_dwRelayWritePending == 0; }));
     // A read armed now runs behind everything the write batch still had to say, its summary
     // included: once the read is done, those texts have reached the closed box.
     ASSERT_TRUE(session.armBatch(BatchKind::RelayRead));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.m_dwRelayReadDone == 0xFF; }, kSafetyNetMs));
+    ASSERT_TRUE(front.pumpUntil([&] { return session.m_dwRelayReadDone == 0xFF; }));
 
-    EXPECT_EQ(box().progressText()->text(), textAtClose);
+    EXPECT_EQ(front.progressText(), textAtClose);
+    EXPECT_EQ(front.progressTexts.size(), textsAtClose);
     EXPECT_EQ(session.m_dwRelayWriteDone.load(), 0xFFu);
     EXPECT_EQ(sends(kRelayWriteBase), 2u);
     for (std::uint8_t code = kRelayWriteBase + 1; code < kRelayWriteBase + kRelayCount; ++code) {
@@ -432,7 +430,7 @@ TEST_F(RelayBatchTest, WriteGoesOnAfterTheBoxIsClosedAndItsTextsAreDropped)
     expected[1].duration = 77;
     expected[5].startInterval = 600;
     EXPECT_EQ(unit.records().relays, expected);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 } // namespace
