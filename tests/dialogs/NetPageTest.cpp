@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The network page: a command-3 reply shown, the record written back, the MAC write and the
 // factory reset, as bytes on the wire.
-#include "GuiFixture.h"
+#include "DialogFixture.h"
 
+#include "pages/NetParamPage.h"
 #include "protocol/HostFrame.h"
 #include "sim/UnitCodec.h"
-
-#include <QPushButton>
 
 namespace rv::test {
 namespace {
@@ -16,7 +15,7 @@ using Net = CNetParamPage;
 constexpr std::size_t kRecordOffset = 10; // the record follows the header and the target MAC
 constexpr MacAddress kMac{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
 
-class NetPageTest : public GuiTest
+class NetPageTest : public DialogTest
 {
 protected:
     // The record of the one write frame sent since the last clearSent().
@@ -40,9 +39,13 @@ protected:
     void selectUnit(const MacAddress& mac)
     {
         deliverDevice(0x0A4D0002, mac, 1, "u");
-        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
-        dlg->OnDblclkDeviceList();
+        front.doubleClickRow(0);
     }
+    // Text put into a field that the user cannot type into (the template disables it for good):
+    // only the logic fills it, from a reply, the selected row or a configuration file. Put here as
+    // such a source puts it, without an edit reported; the page finds the field changed when it
+    // stores it.
+    void putText(int id, std::string_view text) { net().SetDlgItemText(id, text); }
     static Bytes slice(const Bytes& b, std::size_t at, std::size_t n)
     {
         return Bytes(b.begin() + at, b.begin() + at + n);
@@ -66,11 +69,11 @@ TEST_F(NetPageTest, WriteBeforeAnyReadSendsThePageAndZerosElsewhere)
     EXPECT_EQ(slice(r, 54, NetRecord::kSize - 54), Bytes(NetRecord::kSize - 54, 0));
 
     EXPECT_EQ(infoLog(), "设置参数... \r\n");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "网络参数已下发，请重新搜索设备，双击设备列表来验证是否下发成功");
-    EXPECT_EQ(boxes[0].caption, "提示");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::None);
-    EXPECT_EQ(boxes[0].owner, &net());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "网络参数已下发，请重新搜索设备，双击设备列表来验证是否下发成功");
+    EXPECT_EQ(boxes()[0].caption, "提示");
+    EXPECT_EQ(boxes()[0].icon, MessageIcon::None);
+    EXPECT_EQ(boxes()[0].owner, MessageOwner::NetPage);
 }
 
 TEST_F(NetPageTest, ReplyIsShownAndWrittenBackWithUneditedBytesKept)
@@ -100,7 +103,7 @@ TEST_F(NetPageTest, ReplyIsShownAndWrittenBackWithUneditedBytesKept)
     EXPECT_EQ(netEdit(Net::IDC_SERVER1_SOURCE_PORT)->text(), "65535");
     EXPECT_EQ(netEdit(Net::IDC_SERVER1_LISTEN_PORT)->text(), "4660");
     EXPECT_EQ(netEdit(Net::IDC_SERVER1_ADDRESS)->text(), "example.org");
-    EXPECT_EQ(netEdit(Net::IDC_SERVER2_ADDRESS)->text(), QString(30, QLatin1Char('A')));
+    EXPECT_EQ(netEdit(Net::IDC_SERVER2_ADDRESS)->text(), std::string(30, 'A'));
     EXPECT_EQ(netCombo(Net::IDC_MAX_CONNECTIONS)->currentIndex(), 3);
     EXPECT_EQ(infoLog().substr(infoLog().size() - std::string("读取网络参数成功！\r\n").size()),
               "读取网络参数成功！\r\n");
@@ -115,7 +118,7 @@ TEST_F(NetPageTest, ReplyIsShownAndWrittenBackWithUneditedBytesKept)
     // Untouched, the server 2 text comes back as it came, without a NUL.
     EXPECT_EQ(slice(r, 58, 30), Bytes(30, 'A'));
     // Edited, it is cut to 29 characters and its NUL, and the mode is the item's byte.
-    netEdit(Net::IDC_SERVER2_ADDRESS)->setText(QString(31, QLatin1Char('B')));
+    putText(Net::IDC_SERVER2_ADDRESS, std::string(31, 'B'));
     netCombo(Net::IDC_IP_MODE)->setCurrentIndex(1);
     netCombo(Net::IDC_IP_MODE)->setCurrentIndex(0);
     const Bytes edited = write();
@@ -130,11 +133,12 @@ TEST_F(NetPageTest, ReplyIsShownAndWrittenBackWithUneditedBytesKept)
 
 TEST_F(NetPageTest, DhcpDisablesTheAddressesButStillSendsThem)
 {
+    // The user types the address while it can be typed, then chooses DHCP.
+    netEdit(Net::IDC_STATIC_IP)->setText("10.1");
     netCombo(Net::IDC_IP_MODE)->setCurrentIndex(1);
     for (int id : {Net::IDC_STATIC_IP, Net::IDC_SUBNET_MASK, Net::IDC_GATEWAY}) {
         EXPECT_FALSE(netEdit(id)->isEnabled()) << id;
     }
-    netEdit(Net::IDC_STATIC_IP)->setText("10.1");
     const Bytes r = write();
     EXPECT_EQ(r[0], 0x00);
     EXPECT_EQ(slice(r, 1, 4), (Bytes{0x01, 0x0A, 0x00, 0x00})); // "10.1" is 0x0A01
@@ -211,7 +215,7 @@ TEST_F(NetPageTest, MacTextsAreCheckedBeforeTheyAreWritten)
                           {"123456789ABC", false},
                           {"12-34-56-78-9A", false}}) {
         endpoint->clearSent();
-        netEdit(Net::IDC_MAC)->setText(c.text);
+        putText(Net::IDC_MAC, c.text);
         net().button(Net::IDC_WRITE_MAC)->click();
         if (c.accepted) {
             ASSERT_EQ(endpoint->sentCount(), 1u) << c.text;

@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The base page: its controls at start-up, the read and write buttons with their gates, a read
 // reply shown, and the write request as bytes on the wire.
-#include "GuiFixture.h"
+#include "DialogFixture.h"
 
 #include "pages/BaseParamPage.h"
 #include "protocol/HostFrame.h"
 #include "sim/UnitCodec.h"
 
 #include "../protocol/TestBytes.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 
 namespace rv::test {
 namespace {
@@ -35,20 +31,19 @@ const Bytes kReplyPayload = Hex("03"            // 2  server count 3
                                 "00 00 E3 42"   // 21 longitude 113.5
                                 "00 00 B2 C1"); // 25 latitude -22.25
 
-class BasePageTest : public GuiTest
+class BasePageTest : public DialogTest
 {
 protected:
-    Base& base() { return dlg->basePage(); }
-    QLineEdit* baseEdit(int id) { return base().edit(id); }
-    QComboBox* baseCombo(int id) { return base().combo(id); }
+    RecordedDialog& base() { return page(2); }
+    RecordedControl* baseEdit(int id) { return base().edit(id); }
+    RecordedControl* baseCombo(int id) { return base().combo(id); }
 
     // The unit double-clicked in the device list and its network settings received: requests now
     // carry its MAC, and reads are no longer refused.
     void selectUnit()
     {
         deliverDevice(0x0A4D0002, kMac, 1, "u");
-        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
-        dlg->OnDblclkDeviceList();
+        front.doubleClickRow(0);
         deliver(sim::BuildHostReply(3, kMac, Bytes(NetRecord::kSize, 0)));
     }
     void deliverParam(std::uint8_t code, const Bytes& payload)
@@ -79,26 +74,26 @@ protected:
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(ToHex(sent[0]), hex);
         EXPECT_EQ(infoLog(), "设置参数... \r\n");
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes().empty());
     }
     void expectBox(const char* text, const char* caption)
     {
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QString::fromUtf8(text));
-        EXPECT_EQ(boxes[0].caption, QString::fromUtf8(caption));
-        EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(boxes[0].owner, &base());
-        boxes.clear();
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text, text);
+        EXPECT_EQ(boxes()[0].caption, caption);
+        EXPECT_EQ(boxes()[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(boxes()[0].owner, MessageOwner::BasePage);
+        boxes().clear();
     }
 };
 
-QString Items(const QComboBox* c)
+std::string Items(const RecordedControl* c)
 {
-    QStringList items;
+    std::string items;
     for (int i = 0; i < c->count(); ++i) {
-        items << c->itemText(i);
+        items += (i == 0 ? "" : ",") + c->itemText(i);
     }
-    return items.join(QLatin1Char(','));
+    return items;
 }
 
 TEST_F(BasePageTest, StartsWithItsValuesStatesLabelsAndLists)
@@ -122,17 +117,20 @@ TEST_F(BasePageTest, StartsWithItsValuesStatesLabelsAndLists)
                            {Base::IDC_NORMAL_RECORD_INTERVAL, "正常数据记录间隔(分钟)：", "", true},
                            {Base::IDC_ALARM_RECORD_INTERVAL, "告警数据记录间隔(分钟)：", "", true},
                            {Base::IDC_STORAGE_TYPE, "存储类型：", "", true}}) {
-        QWidget* w = base().control(f.id);
-        const QString text = baseCombo(f.id) != nullptr ? baseCombo(f.id)->currentText() : baseEdit(f.id)->text();
-        EXPECT_EQ(text, QString::fromUtf8(f.text)) << f.id;
+        const RecordedControl* w = base().control(f.id);
+        ASSERT_NE(w, nullptr) << f.id;
+        const std::string text = w->kind() == res::Kind::Edit ? baseEdit(f.id)->text() : baseCombo(f.id)->currentText();
+        EXPECT_EQ(text, f.text) << f.id;
         EXPECT_EQ(w->isEnabled(), f.enabled) << f.id;
-        QStringList buddies;
-        for (const QLabel* label : base().findChildren<QLabel*>()) {
-            if (label->buddy() == w) {
-                buddies << label->text();
+        // The labels naming the control (their buddy) in the template the front ends build from;
+        // BasePageQtTest checks the Qt widgets' own buddies.
+        std::vector<std::string> buddies;
+        for (const res::Control& label : base().dialogTemplate().controls) {
+            if (label.kind == res::Kind::Label && label.buddy == f.id) {
+                buddies.emplace_back(label.text);
             }
         }
-        EXPECT_EQ(buddies, QStringList{QString::fromUtf8(f.label)}) << f.id;
+        EXPECT_EQ(buddies, std::vector<std::string>{f.label}) << f.id;
     }
     EXPECT_EQ(baseCombo(Base::IDC_STORAGE_TYPE)->currentIndex(), -1);
     EXPECT_TRUE(baseCombo(Base::IDC_SERVER_COUNT)->isEditable());
@@ -153,7 +151,7 @@ TEST_F(BasePageTest, StartsWithItsValuesStatesLabelsAndLists)
 
 TEST_F(BasePageTest, AllowEditingFreesTheProtectedFieldsButNeverTheServerCount)
 {
-    QCheckBox* allow = base().checkBox(Base::IDC_ALLOW_EDIT_ALL);
+    RecordedControl* allow = base().checkBox(Base::IDC_ALLOW_EDIT_ALL);
     const int protectedIds[] = {Base::IDC_LOGIN_INTERVAL, Base::IDC_HEARTBEAT_INTERVAL, Base::IDC_DATA_INTERVAL,
                                 Base::IDC_BAUD_RATE};
     for (bool ticked : {true, false, true}) {
@@ -177,7 +175,7 @@ TEST_F(BasePageTest, ReadIsRefusedUntilAUnitIsSelectedThenAsksTheUnit)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ToHex(sent[0]), "AA 00 0B 0A 12 34 56 78 9A BC 7E 01 E1 D0 A4");
     EXPECT_EQ(infoLog(), "读取设备参数...\r\n");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(BasePageTest, WriteIsRefusedUntilTheRecordHasBeenRead)
@@ -242,7 +240,7 @@ TEST_F(BasePageTest, ReplyIsShownEditsAreSentAndTheAcknowledgementLogged)
     EXPECT_EQ(infoLog(), "设置参数... \r\n下载设备参数成功！\r\n");
     EXPECT_EQ(baseEdit(Base::IDC_TERMINAL_ADDRESS)->text(), "0012AB0g");
     EXPECT_EQ(baseEdit(Base::IDC_LONGITUDE)->text(), " 1e2x");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(BasePageTest, TerminalAddressMustBeEightCharacters)
@@ -262,13 +260,13 @@ TEST_F(BasePageTest, TerminalAddressMustBeEightCharacters)
                           {"0012ab0011", nullptr},
                           {"12345678 ", nullptr},
                           {"", nullptr}}) {
-        baseEdit(Base::IDC_TERMINAL_ADDRESS)->setText(QString::fromUtf8(c.text));
+        baseEdit(Base::IDC_TERMINAL_ADDRESS)->setText(c.text);
         const std::string logBefore = infoLog();
         const std::vector<Bytes> sent = click(Base::IDC_WRITE_BASE);
         if (c.sent != nullptr) {
             ASSERT_EQ(sent.size(), 1u) << c.text;
             EXPECT_EQ(ToHex(ByteView(sent[0].data() + 13, 4)), c.sent) << c.text;
-            EXPECT_TRUE(boxes.empty()) << c.text;
+            EXPECT_TRUE(boxes().empty()) << c.text;
         } else {
             EXPECT_TRUE(sent.empty()) << c.text;
             expectBox("终端地址要为8位长度", "终端地址错误");

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The LED page: its controls at start-up, the two gates, a read reply shown, and what a write puts
 // on the wire, pinned byte for byte against frames put together here by hand.
-#include "GuiFixture.h"
+#include "DialogFixture.h"
 #include "support/GoldenRequest.h"
 
 #include "pages/LedParamPage.h"
 #include "protocol/ParamFrame.h"
 #include "sim/UnitCodec.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QTreeWidget>
 
 #include <string_view>
 
@@ -35,19 +31,18 @@ Bytes WriteFrame(const MacAddress& mac, const Bytes& record)
     return GoldenParamRequest(mac, 0x95, record);
 }
 
-class LedPageTest : public GuiTest
+class LedPageTest : public DialogTest
 {
 protected:
-    Led& led() { return *qobject_cast<Led*>(dlg->page(6)); }
-    QLineEdit* ledEdit(int id) { return led().edit(id); }
-    QComboBox* ledCombo(int id) { return led().combo(id); }
-    QCheckBox* ledCheck(int id) { return led().checkBox(id); }
+    RecordedDialog& led() { return page(6); }
+    RecordedControl* ledEdit(int id) { return led().edit(id); }
+    RecordedControl* ledCombo(int id) { return led().combo(id); }
+    RecordedControl* ledCheck(int id) { return led().checkBox(id); }
 
     void selectUnit()
     {
         deliverDevice(0x0A4D0002, kMac, 1, "u");
-        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
-        dlg->OnDblclkDeviceList();
+        front.doubleClickRow(0);
     }
     // The unit's answer to a read (sub-command 150) carrying record.
     void deliverRead(const Bytes& record)
@@ -95,18 +90,19 @@ TEST_F(LedPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsControl)
         int items;
     };
     for (const List& l : {List{Led::IDC_DISPLAY_CHANNELS, 32}, List{Led::IDC_COLUMN_COUNT, 5}}) {
-        QComboBox* c = ledCombo(l.id);
+        const RecordedControl* c = ledCombo(l.id);
         ASSERT_EQ(c->count(), l.items) << l.id;
         for (int i = 0; i < l.items; ++i) {
-            EXPECT_EQ(c->itemText(i), QString::number(i + 1)) << l.id;
+            EXPECT_EQ(c->itemText(i), std::to_string(i + 1)) << l.id;
         }
         EXPECT_EQ(c->currentIndex(), -1) << l.id;
         EXPECT_FALSE(c->isEditable()) << l.id;
     }
-    auto* list = qobject_cast<QTreeWidget*>(led().control(Led::IDC_EMPTY_LIST));
+    // A list that stays empty; LedPageQtTest checks that the Qt list has no columns and no rows.
+    const RecordedControl* list = led().control(Led::IDC_EMPTY_LIST);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->columnCount(), 0);
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->kind(), res::Kind::ListView);
+    EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(led().button(Led::IDC_READ_LED)->text(), "读取LED屏参数");
     EXPECT_EQ(led().button(Led::IDC_WRITE_LED)->text(), "下载LED屏参数");
 
@@ -122,28 +118,18 @@ TEST_F(LedPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsControl)
                            {"通道显示数量：", Led::IDC_DISPLAY_CHANNELS},
                            {"列数：", Led::IDC_COLUMN_COUNT},
                            {"LED屏刷新间隔(S)：", Led::IDC_REFRESH_SECONDS}}) {
-        const QLabel* label = nullptr;
-        for (const QLabel* l : led().findChildren<QLabel*>()) {
-            if (l->text() == QString::fromUtf8(b.label)) {
-                label = l;
+        // The label of the template the front ends build from; LedPageQtTest checks the Qt
+        // label's own buddy.
+        const res::Control* label = nullptr;
+        for (const res::Control& l : led().dialogTemplate().controls) {
+            if (l.kind == res::Kind::Label && std::string_view(l.text) == b.label) {
+                label = &l;
             }
         }
         ASSERT_NE(label, nullptr) << b.label;
-        EXPECT_EQ(label->buddy(), led().control(b.id)) << b.label;
+        EXPECT_EQ(label->buddy, b.id) << b.label;
+        EXPECT_NE(led().control(b.id), nullptr) << b.label;
     }
-}
-
-TEST_F(LedPageTest, EveryControlLiesInsideTheTabPane)
-{
-    // The tab pane leaves the page 527 x 485 pixels, less than its template once asked for: the
-    // empty list 1123 ran past the pane's right edge and the two buttons past its bottom edge.
-    const QRect pane = led().rect();
-    ASSERT_TRUE(dlg->tab()->rect().contains(led().geometry()));
-    for (const QWidget* w : led().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        EXPECT_TRUE(pane.contains(w->geometry())) << w->objectName().toStdString() << " at " << w->x() << "," << w->y()
-                                                  << " " << w->width() << "x" << w->height();
-    }
-    EXPECT_TRUE(led().control(Led::IDC_EMPTY_LIST)->isVisibleTo(&led()));
 }
 
 TEST_F(LedPageTest, ReadAndWriteAreRefusedUntilTheirPreconditionsHold)
@@ -162,16 +148,16 @@ TEST_F(LedPageTest, ReadAndWriteAreRefusedUntilTheirPreconditionsHold)
     led().button(Led::IDC_WRITE_LED)->click();
     EXPECT_EQ(endpoint->sentCount(), 0u);
 
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, "请先搜索到设备,双击选中,再读取参数");
-    EXPECT_EQ(boxes[0].caption, "警告");
-    for (const MessageBoxRequest& box : {boxes[1], boxes[2]}) {
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes()[0].text, "请先搜索到设备,双击选中,再读取参数");
+    EXPECT_EQ(boxes()[0].caption, "警告");
+    for (const RecordedBox& box : {boxes()[1], boxes()[2]}) {
         EXPECT_EQ(box.text, "请先\"读取LED显示屏参数\"然后进行修改再进行配置");
         EXPECT_EQ(box.caption, "提示");
     }
-    for (const MessageBoxRequest& box : boxes) {
+    for (const RecordedBox& box : boxes()) {
         EXPECT_EQ(box.icon, MessageIcon::Warning);
-        EXPECT_EQ(box.owner, &led());
+        EXPECT_EQ(box.owner, MessageOwner::LedPage);
     }
     EXPECT_EQ(dlg->session().m_bLedRead.load(), 0);
 }
@@ -187,7 +173,7 @@ TEST_F(LedPageTest, ReadRequestAndReplyWithTheirInfoLogLines)
     EXPECT_EQ(endpoint->sent(), (std::vector<Bytes>{{0xAA, 0x00, 0x0B, 0x0A, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x7E,
                                                      0x96, 0xA0, 0x7E, 0xA6}}));
     EXPECT_EQ(infoLog(), "读取LED参数...\r\n");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 
     // 65535 wide (the bytes FF FF), the other numbers in each byte distinct; 12 channels in 3
     // columns; the data table and the footer switched on; an eight-letter header and a Chinese
@@ -233,7 +219,7 @@ TEST_F(LedPageTest, WriteOfTheStartUpPageIsAllZeros)
     EXPECT_EQ(infoLog(), "设置LED显示屏参数... \r\n下载LED屏参数成功！\r\n");
     EXPECT_EQ(ledEdit(Led::IDC_PANEL_WIDTH)->text(), "");
     EXPECT_EQ(ledCombo(Led::IDC_DISPLAY_CHANNELS)->currentIndex(), -1);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(LedPageTest, EditedPageIsWrittenInWireOrder)
@@ -376,7 +362,7 @@ TEST_F(LedPageTest, TextsEndInAZeroAndKeepTheOldBytesAfterIt)
         for (const Case& c : cases) {
             deliverRead(LedBytes{}.raw(15, old).raw(79, old).bytes());
             ASSERT_EQ(ledEdit(a.id)->text(), "ABCDEFGH");
-            ledEdit(a.id)->setText(QString::fromStdString(c.typed));
+            ledEdit(a.id)->setText(c.typed);
             const Bytes sent = write();
             ASSERT_EQ(sent.size(), kWriteFrameSize) << c.name;
             EXPECT_EQ(area(sent, a.offset), Bytes(c.area.begin(), c.area.end())) << a.id << " " << c.name;

@@ -2,17 +2,12 @@
 // The GPRS page: its controls as the window starts, the read and the write with their gates, a
 // reply shown, and every conversion of the write pinned against request bytes put together here
 // byte by byte, never by the tool's own encoders.
-#include "GuiFixture.h"
+#include "DialogFixture.h"
 #include "support/GoldenRequest.h"
 
 #include "pages/GprsParamPage.h"
 #include "protocol/HostFrame.h"
 #include "sim/UnitCodec.h"
-
-#include <QInputMethodEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 
 #include <map>
 #include <string_view>
@@ -55,19 +50,18 @@ Payload StartupPayload()
     return p;
 }
 
-class GprsPageTest : public GuiTest
+class GprsPageTest : public DialogTest
 {
 protected:
-    Gprs& page() { return dlg->gprsPage(); }
-    QLineEdit* edit(int id) { return page().edit(id); }
-    QComboBox* workType() { return page().combo(Gprs::IDC_WORK_TYPE); }
+    RecordedDialog& page() { return DialogTest::page(1); }
+    RecordedControl* edit(int id) { return page().edit(id); }
+    RecordedControl* workType() { return page().combo(Gprs::IDC_WORK_TYPE); }
 
     // The unit is selected and its network settings have been read.
     void selectUnit()
     {
         deliverDevice(0x0A4D0002, kMac, 1000, "u");
-        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
-        dlg->OnDblclkDeviceList();
+        front.doubleClickRow(0);
         deliver(sim::BuildHostReply(3, kMac, Bytes(NetRecord::kSize, 0)));
     }
     void deliverRead(const Bytes& payload)
@@ -122,19 +116,21 @@ TEST_F(GprsPageTest, StartsWithTheTemplatesControlsAndTheStartupValues)
         {Gprs::IDC_SMS_INTERVAL, "报警短信发送间隔：", "0", true},
         {Gprs::IDC_WORK_TYPE, "GPRS工作类型：", "传输模式", true},
     };
-    std::map<const QWidget*, QString> labels;
-    for (const QLabel* label : page().findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (label->buddy() != nullptr) {
-            labels[label->buddy()] = label->text();
+    // The labels of the template the front ends build from, by the control each names (its
+    // buddy); GprsPageQtTest checks the Qt widgets' own buddies.
+    std::map<int, std::string> labels;
+    for (const res::Control& label : page().dialogTemplate().controls) {
+        if (label.kind == res::Kind::Label && label.buddy != res::kNoId) {
+            labels[label.buddy] = label.text;
         }
     }
     for (const Field& f : fields) {
-        const QWidget* w = page().control(f.id);
+        const RecordedControl* w = page().control(f.id);
         ASSERT_NE(w, nullptr) << f.id;
-        EXPECT_EQ(labels[w], QString::fromUtf8(f.label)) << f.id;
+        EXPECT_EQ(labels[f.id], f.label) << f.id;
         EXPECT_EQ(w->isEnabled(), f.enabled) << f.id;
-        const QString text = f.id == Gprs::IDC_WORK_TYPE ? workType()->currentText() : edit(f.id)->text();
-        EXPECT_EQ(text, QString::fromUtf8(f.value)) << f.id;
+        const std::string text = f.id == Gprs::IDC_WORK_TYPE ? workType()->currentText() : edit(f.id)->text();
+        EXPECT_EQ(text, f.value) << f.id;
     }
     EXPECT_EQ(labels.size(), std::size(fields));
 
@@ -154,14 +150,14 @@ TEST_F(GprsPageTest, ReadAndWriteAreRefusedUntilTheirRecordsArrived)
     page().button(Gprs::IDC_READ_GPRS)->click();
     page().button(Gprs::IDC_WRITE_GPRS)->click();
     EXPECT_EQ(endpoint->sentCount(), 0u);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "请先搜索到设备,双击选中,再读取参数");
-    EXPECT_EQ(boxes[0].caption, "警告");
-    EXPECT_EQ(boxes[1].text, "请先\"读取GPRS参数\"然后进行修改再进行配置");
-    EXPECT_EQ(boxes[1].caption, "提示");
-    for (const MessageBoxRequest& box : boxes) {
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0].text, "请先搜索到设备,双击选中,再读取参数");
+    EXPECT_EQ(boxes()[0].caption, "警告");
+    EXPECT_EQ(boxes()[1].text, "请先\"读取GPRS参数\"然后进行修改再进行配置");
+    EXPECT_EQ(boxes()[1].caption, "提示");
+    for (const RecordedBox& box : boxes()) {
         EXPECT_EQ(box.icon, MessageIcon::Warning);
-        EXPECT_EQ(box.owner, &page());
+        EXPECT_EQ(box.owner, MessageOwner::GprsPage);
     }
 
     // Once the network settings are in, a read goes out: 7E 03 and its check, nothing else.
@@ -171,7 +167,7 @@ TEST_F(GprsPageTest, ReadAndWriteAreRefusedUntilTheirRecordsArrived)
     ASSERT_EQ(endpoint->sentCount(), 1u);
     EXPECT_EQ(endpoint->sent()[0], GoldenRequest(0x03, {}));
     EXPECT_EQ(infoLog(), "读取GPRS运行参数...\r\n");
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes().size(), 2u);
 }
 
 TEST_F(GprsPageTest, WriteOfTheStartupValues)
@@ -180,7 +176,7 @@ TEST_F(GprsPageTest, WriteOfTheStartupValues)
     dlg->session().m_bGprsRead = 1;
     EXPECT_EQ(write(), GoldenRequest(0x04, StartupPayload().bytes()));
     EXPECT_EQ(infoLog(), "设置GPRS无线参数... \r\n");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(GprsPageTest, ReplyIsShownAndTheEditedPageWrittenBack)
@@ -208,9 +204,9 @@ TEST_F(GprsPageTest, ReplyIsShownAndTheEditedPageWrittenBack)
         {Gprs::IDC_SMS_INTERVAL, "200"},
     };
     for (const auto& [id, text] : shown) {
-        EXPECT_EQ(edit(id)->text(), QString::fromUtf8(text)) << id;
+        EXPECT_EQ(edit(id)->text(), text) << id;
     }
-    EXPECT_EQ(edit(Gprs::IDC_TARGET_ADDRESS)->text().toStdString(), longAddress);
+    EXPECT_EQ(edit(Gprs::IDC_TARGET_ADDRESS)->text(), longAddress);
     EXPECT_EQ(workType()->currentIndex(), 2);
     EXPECT_EQ(dlg->session().m_bGprsRead.load(), 1);
     EXPECT_EQ(infoLog(), "读取参数...\r\n读取网络参数成功！\r\n读取GPRS无线参数成功！\r\n");
@@ -247,19 +243,23 @@ TEST_F(GprsPageTest, ReplyIsShownAndTheEditedPageWrittenBack)
 TEST_F(GprsPageTest, AllowEditingEnablesTheIntervalsWhichAreSentEitherWay)
 {
     dlg->session().m_bGprsRead = 1;
-    // Unticked (disabled) the intervals are still taken, leniently and cut to 16 bits.
+    RecordedControl* allow = page().checkBox(Gprs::IDC_ALLOW_EDIT_ALL);
+    // Unticked (disabled) the intervals are still taken, leniently and cut to 16 bits. The user
+    // ticks to type and unticks again before writing.
     struct Case
     {
         const char* text;
         std::uint16_t value;
     };
     for (const Case& c : {Case{"70000", 4464}, {"-1", 65535}, {" 12abc", 12}, {"abc", 0}, {"", 0}}) {
+        allow->click();
         edit(Gprs::IDC_HEARTBEAT_INTERVAL)->setText(c.text);
+        allow->click();
+        ASSERT_FALSE(edit(Gprs::IDC_HEARTBEAT_INTERVAL)->isEnabled()) << c.text;
         const Bytes p = writtenPayload();
         EXPECT_EQ(p[2] | (p[3] << 8), c.value) << c.text;
     }
 
-    QCheckBox* allow = page().checkBox(Gprs::IDC_ALLOW_EDIT_ALL);
     for (bool ticked : {true, false}) {
         allow->click();
         EXPECT_EQ(allow->isChecked(), ticked);
@@ -298,7 +298,7 @@ TEST_F(GprsPageTest, PhoneTextsTrimmedAndCountedBeforeTheyAreStored)
          }()},
     };
     for (const Case& c : cases) {
-        edit(Gprs::IDC_PHONE1)->setText(QString::fromUtf8(c.text));
+        edit(Gprs::IDC_PHONE1)->setText(c.text);
         const Bytes p = writtenPayload();
         EXPECT_EQ(mask(p), c.present ? 0x1F : 0x1E) << c.text;
         EXPECT_EQ(phoneOf(p, 0), c.sent) << c.text;
@@ -342,7 +342,7 @@ TEST_F(GprsPageTest, TargetTextsAreCutToTheirFieldsAndCleared)
 {
     dlg->session().m_bGprsRead = 1;
     const std::string address70 = std::string(60, 'x') + "0123456789";
-    edit(Gprs::IDC_TARGET_ADDRESS)->setText(QString::fromStdString(address70));
+    edit(Gprs::IDC_TARGET_ADDRESS)->setText(address70);
     edit(Gprs::IDC_TARGET_PORT)->setText("12345678");
     Payload expected = StartupPayload();
     expected.text(8, 65, address70.substr(0, 64)).text(73, 8, "1234567");
@@ -360,15 +360,11 @@ TEST_F(GprsPageTest, WorkTypeWithoutASelectionTravelsAs0xFF)
     selectUnit();
     dlg->session().m_bGprsRead = 1;
     // Typed text is no item: the selection goes, the text stays as typed (nothing completes it
-    // to an item it does not select), and nothing is added to the list.
-    // Chinese comes from the input method, as a committed string.
-    workType()->lineEdit()->selectAll();
-    QInputMethodEvent typed;
-    typed.setCommitString(QStringLiteral("传输"));
-    QApplication::sendEvent(workType()->lineEdit(), &typed);
+    // to an item it does not select), and nothing is added to the list. GprsPageQtTest types it
+    // into the Qt combo through the input method and ends it with Return.
+    ASSERT_TRUE(workType()->setText("传输"));
     EXPECT_EQ(workType()->currentIndex(), -1);
     EXPECT_EQ(workType()->currentText(), "传输");
-    QTest::keyClick(workType()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(workType()->count(), 3);
     EXPECT_EQ(writtenPayload()[138 - 2], 0xFF);
 
