@@ -13,6 +13,7 @@
 #include "pages/RelayParamPage.h"
 #include "protocol/Gbk.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -45,9 +46,11 @@ class ConfigFileTest : public DialogTest
 protected:
     ConfigFileTest()
     {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("rv-config-file-" + std::string(test->name()) + "-" + std::to_string(std::random_device{}()));
+        // One folder per test, directly in the temporary folder (a parameterised test's name
+        // holds a slash).
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("rv-config-file-" + name + "-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         front.answerFile = [this](const RecordedFileRequest&) { return answer; };
     }
