@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The ModBus slot page: its controls at start-up, the two gates, replies shown, the fields kept
-// per slot while the user moves between slots, and the read and write batches through the real
+// per slot while the user moves between slots, and the read and write batches through the
 // progress box against a fake unit with short poll intervals. The write request is pinned byte
-// for byte against a frame put together here by hand.
-#include "GuiFixture.h"
+// for byte against a frame put together here by hand. Which label names which control, and the
+// page's place in the tab pane, are the Qt window's (tests/gui/ModbusPageLayoutTest.cpp).
+#include "DialogFixture.h"
 #include "support/FakeUnit.h"
 #include "support/GoldenRequest.h"
 
 #include "pages/ModbusParamPage.h"
-
-#include <QInputMethodEvent>
 
 #include <numeric>
 
@@ -45,10 +44,10 @@ ModbusSlotRecord UnitSlot(std::size_t n)
             static_cast<std::uint16_t>(1000 + n), static_cast<std::uint16_t>(n * 3)};
 }
 
-class ModbusPageTest : public GuiTest
+class ModbusPageTest : public DialogTest
 {
 protected:
-    ModbusPageTest() : GuiTest(ShortPolls())
+    ModbusPageTest() : DialogTest(ShortPolls())
     {
         // The unit is shared with the responder, which the transfer thread may still call while
         // the window goes.
@@ -58,22 +57,20 @@ protected:
             records.modbusSlots[n - 1] = UnitSlot(n);
         }
         unit->setRecords(records);
-        dlg->show();
-        dlg->tab()->setCurrentIndex(kModbusTab);
+        front.chooseTab(kModbusTab);
     }
 
-    Page& page() { return *qobject_cast<Page*>(dlg->page(kModbusTab)); }
-    QComboBox* slotCombo() { return page().combo(Page::IDC_SLOT); }
-    QComboBox* typeCombo() { return page().combo(Page::IDC_DEVICE_TYPE); }
-    QLineEdit* field(int id) { return page().edit(id); }
-    QCheckBox* enabledBox() { return page().checkBox(Page::IDC_SLOT_ENABLED); }
+    RecordedDialog& page() { return DialogTest::page(kModbusTab); }
+    RecordedControl* slotCombo() { return page().combo(Page::IDC_SLOT); }
+    RecordedControl* typeCombo() { return page().combo(Page::IDC_DEVICE_TYPE); }
+    RecordedControl* field(int id) { return page().edit(id); }
+    RecordedControl* enabledBox() { return page().checkBox(Page::IDC_SLOT_ENABLED); }
     ModbusSlotRecord& slot(std::size_t n) { return dlg->session().records().modbusSlots.at(n - 1); }
 
     void selectUnit()
     {
         deliverDevice(0x0A4D0002, kUnitMac, 1, "u");
-        dlg->deviceList()->setCurrentItem(dlg->deviceList()->topLevelItem(0));
-        dlg->OnDblclkDeviceList();
+        front.doubleClickRow(0);
         dlg->session().m_bUnitSelected = 1; // as the network-settings reply would
         endpoint->clearSent();
     }
@@ -86,17 +83,11 @@ protected:
     }
     void choose(std::size_t n)
     {
-        ChooseItem(slotCombo(), static_cast<int>(n - 1));
+        slotCombo()->setCurrentIndex(static_cast<int>(n - 1));
         ASSERT_EQ(slotCombo()->currentIndex(), static_cast<int>(n - 1));
     }
-    // Text typed over the combo's field, Chinese coming from the input method.
-    void typeIntoSlotField(const QString& text)
-    {
-        slotCombo()->lineEdit()->selectAll();
-        QInputMethodEvent typed;
-        typed.setCommitString(text);
-        QApplication::sendEvent(slotCombo()->lineEdit(), &typed);
-    }
+    // Text typed over the combo's field (Chinese as the input method commits it).
+    void typeIntoSlotField(const std::string& text) { slotCombo()->setText(text); }
     void fill(const char* address, const char* start, const char* count)
     {
         field(Page::IDC_SLAVE_ADDRESS)->setText(address);
@@ -105,18 +96,18 @@ protected:
     }
     void expectShown(const ModbusSlotRecord& r, const char* where)
     {
-        EXPECT_EQ(field(Page::IDC_SLAVE_ADDRESS)->text(), QString::number(r.slaveAddress)) << where;
+        EXPECT_EQ(field(Page::IDC_SLAVE_ADDRESS)->text(), std::to_string(r.slaveAddress)) << where;
         EXPECT_EQ(enabledBox()->isChecked(), r.enabled != 0) << where;
         EXPECT_EQ(typeCombo()->currentIndex(), r.deviceType < 6 ? r.deviceType : -1) << where;
-        EXPECT_EQ(field(Page::IDC_REGISTER_START)->text(), QString::number(r.registerStart)) << where;
-        EXPECT_EQ(field(Page::IDC_REGISTER_COUNT)->text(), QString::number(r.registerCount)) << where;
+        EXPECT_EQ(field(Page::IDC_REGISTER_START)->text(), std::to_string(r.registerStart)) << where;
+        EXPECT_EQ(field(Page::IDC_REGISTER_COUNT)->text(), std::to_string(r.registerCount)) << where;
     }
-    QString runBatch(int buttonId) { return RunBatchThroughBox(*dlg, page().button(buttonId)); }
-    // The real progress box, counted; as it first opens (the batch still pending, since no reply
-    // has been dispatched yet) the button is pressed again, after edit. Returns the count.
+    std::string runBatch(int buttonId) { return DialogTest::runBatch(page().button(buttonId)); }
+    // The progress box, counted; as it first opens (the batch still pending, since no reply has
+    // been dispatched yet) the button is pressed again, after edit. Returns the count.
     const int& pressAgainAsTheBoxOpens(int buttonId, BatchKind kind, const std::function<void()>& edit = {})
     {
-        page().setProgressBox([this, buttonId, kind, edit] {
+        dlg->page(kModbusTab)->setProgressBox([this, buttonId, kind, edit] {
             if (++m_opened == 1) {
                 EXPECT_NE(dlg->session().pendingMask(kind).load(), 0u);
                 if (edit) {
@@ -124,7 +115,7 @@ protected:
                 }
                 page().button(buttonId)->click();
             }
-            dlg->progressDlg().DoModal();
+            front.DoModalProgress();
         });
         return m_opened;
     }
@@ -135,22 +126,23 @@ private:
     int m_opened = 0;
 };
 
-TEST_F(ModbusPageTest, StartsEmptyWithItsListsFilledInsideTheTabPane)
+TEST_F(ModbusPageTest, StartsEmptyWithItsListsFilled)
 {
-    QComboBox* slots = slotCombo();
+    RecordedControl* slots = slotCombo();
     ASSERT_EQ(slots->count(), 32);
     for (int n = 1; n <= 32; ++n) {
-        EXPECT_EQ(slots->itemText(n - 1), QStringLiteral("槽位%1").arg(n));
+        EXPECT_EQ(slots->itemText(n - 1), "槽位" + std::to_string(n));
     }
     EXPECT_TRUE(slots->isEditable());
     EXPECT_EQ(slots->currentIndex(), -1);
     EXPECT_EQ(slots->currentText(), "");
     EXPECT_FALSE(typeCombo()->isEditable());
     EXPECT_EQ(typeCombo()->currentIndex(), -1);
-    const QStringList types{"温湿度变送器", "K40控制器", "空调控制器", "20WLux光照", "通用采集设备", "通用控制器"};
-    ASSERT_EQ(typeCombo()->count(), types.size());
-    for (int i = 0; i < types.size(); ++i) {
-        EXPECT_EQ(typeCombo()->itemText(i), types[i]);
+    const std::vector<std::string> types{"温湿度变送器", "K40控制器",    "空调控制器",
+                                         "20WLux光照",   "通用采集设备", "通用控制器"};
+    ASSERT_EQ(typeCombo()->count(), static_cast<int>(types.size()));
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(typeCombo()->itemText(static_cast<int>(i)), types[i]);
     }
     for (int id : {Page::IDC_SLAVE_ADDRESS, Page::IDC_REGISTER_START, Page::IDC_REGISTER_COUNT}) {
         EXPECT_EQ(field(id)->text(), "") << id;
@@ -159,33 +151,12 @@ TEST_F(ModbusPageTest, StartsEmptyWithItsListsFilledInsideTheTabPane)
     EXPECT_EQ(enabledBox()->text(), "启用");
     EXPECT_EQ(page().button(Page::IDC_READ_SLOTS)->text(), "读取ModBus参数");
     EXPECT_EQ(page().button(Page::IDC_WRITE_SLOTS)->text(), "写入ModBus参数");
-
-    struct Buddy
-    {
-        const char* label;
-        int id;
-    };
-    for (const Buddy& b : {Buddy{"ModBus槽位：", Page::IDC_SLOT},
-                           {"ModBus从站地址：", Page::IDC_SLAVE_ADDRESS},
-                           {"ModBus设备类型：", Page::IDC_DEVICE_TYPE},
-                           {"寄存器起始地址：", Page::IDC_REGISTER_START},
-                           {"寄存器个数：", Page::IDC_REGISTER_COUNT}}) {
-        const QLabel* label = LabelWithText(page(), b.label);
-        ASSERT_NE(label, nullptr) << b.label;
-        EXPECT_EQ(label->buddy(), page().control(b.id)) << b.label;
-    }
-
-    const QRect pane = page().rect();
-    ASSERT_TRUE(dlg->tab()->rect().contains(page().geometry()));
-    for (const QWidget* w : page().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        EXPECT_TRUE(pane.contains(w->geometry())) << w->objectName().toStdString();
-    }
 }
 
 TEST_F(ModbusPageTest, ReadAndWriteAreRefusedUntilTheirPreconditionsHold)
 {
     int opened = 0;
-    page().setProgressBox([&opened] { ++opened; });
+    dlg->page(kModbusTab)->setProgressBox([&opened] { ++opened; });
     page().button(Page::IDC_READ_SLOTS)->click();  // no unit selected
     page().button(Page::IDC_WRITE_SLOTS)->click(); // nothing read
     selectUnit();
@@ -195,14 +166,14 @@ TEST_F(ModbusPageTest, ReadAndWriteAreRefusedUntilTheirPreconditionsHold)
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(dlg->session().m_dwModbusReadPending.load(), 0u);
     EXPECT_EQ(dlg->session().m_dwModbusWritePending.load(), 0u);
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, "请先搜索到设备,双击选中,再读取参数");
-    EXPECT_EQ(boxes[1].text, "请先读取ModBus参数，再配置!");
-    EXPECT_EQ(boxes[2].text, "请先读取ModBus参数，再配置!");
-    for (const MessageBoxRequest& box : boxes) {
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes()[0].text, "请先搜索到设备,双击选中,再读取参数");
+    EXPECT_EQ(boxes()[1].text, "请先读取ModBus参数，再配置!");
+    EXPECT_EQ(boxes()[2].text, "请先读取ModBus参数，再配置!");
+    for (const RecordedBox& box : boxes()) {
         EXPECT_EQ(box.caption, "警告");
         EXPECT_EQ(box.icon, MessageIcon::Warning);
-        EXPECT_EQ(box.owner, &page());
+        EXPECT_EQ(box.owner, MessageOwner::ModbusPage);
     }
 }
 
@@ -245,7 +216,7 @@ TEST_F(ModbusPageTest, EditsStayWithTheirSlotWhileTheUserMovesBetweenSlots)
     deliverSlot(4, {4, 1, 4, 40, 4});
     ASSERT_EQ(slotCombo()->currentText(), "槽位4");
 
-    QTest::mouseClick(enabledBox(), Qt::LeftButton);
+    enabledBox()->click();
     ASSERT_FALSE(enabledBox()->isChecked());
     field(Page::IDC_REGISTER_START)->setText("41");
     choose(9);
@@ -268,8 +239,8 @@ TEST_F(ModbusPageTest, EditsStayWithTheirSlotWhileTheUserMovesBetweenSlots)
         dlg->session().records().modbusSlots = {};
         deliverSlot(4, {4, 1, 4, 40, 4});
         field(Page::IDC_SLAVE_ADDRESS)->setText("77");
-        typeIntoSlotField(QString::fromUtf8(c.typed));
-        ASSERT_EQ(slotCombo()->currentText(), QString::fromUtf8(c.typed));
+        typeIntoSlotField(c.typed);
+        ASSERT_EQ(slotCombo()->currentText(), c.typed);
         ASSERT_EQ(slotCombo()->currentIndex(), -1) << c.typed;
         choose(20);
         for (std::size_t n = 1; n <= kModbusSlotCount; ++n) {
@@ -311,7 +282,7 @@ TEST_F(ModbusPageTest, ReadBatchFillsTheTableAndEndsOnSlot32)
     Session& session = dlg->session();
     // A second press while the batch runs opens nothing and sends nothing more.
     const int& opened = pressAgainAsTheBoxOpens(Page::IDC_READ_SLOTS, BatchKind::SlotRead);
-    const QString summary = runBatch(Page::IDC_READ_SLOTS);
+    const std::string summary = runBatch(Page::IDC_READ_SLOTS);
 
     EXPECT_EQ(summary, "---ModBus参数读取成功!---");
     EXPECT_EQ(opened, 1);
@@ -323,7 +294,7 @@ TEST_F(ModbusPageTest, ReadBatchFillsTheTableAndEndsOnSlot32)
     EXPECT_EQ(slotCombo()->currentText(), "槽位32");
     expectShown(UnitSlot(32), "slot 32");
     EXPECT_EQ(infoLog(), ""); // emptied as slot 1 was sent
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ModbusPageTest, SetReadOnceStaysWritableAfterAFailedRead)
@@ -343,7 +314,7 @@ TEST_F(ModbusPageTest, SetReadOnceStaysWritableAfterAFailedRead)
     EXPECT_EQ(session.m_bModbusRead.load(), 1);
 
     EXPECT_EQ(runBatch(Page::IDC_WRITE_SLOTS), "---ModBus参数写入成功!---");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ModbusPageTest, WriteSendsEverySlotWithTheOneOnShowStoredFirst)
@@ -352,13 +323,13 @@ TEST_F(ModbusPageTest, WriteSendsEverySlotWithTheOneOnShowStoredFirst)
     Session& session = dlg->session();
     session.m_bModbusRead = 1; // as a complete read would
     deliverSlot(5, {1, 0, 9, 0, 0});
-    QTest::mouseClick(enabledBox(), Qt::LeftButton);
+    enabledBox()->click();
     fill("300", "4097", "65537");
 
     // A second press while the batch runs only stores the slot on show.
     const int& opened = pressAgainAsTheBoxOpens(Page::IDC_WRITE_SLOTS, BatchKind::SlotWrite,
                                                 [this] { field(Page::IDC_SLAVE_ADDRESS)->setText("45"); });
-    const QString summary = runBatch(Page::IDC_WRITE_SLOTS);
+    const std::string summary = runBatch(Page::IDC_WRITE_SLOTS);
 
     EXPECT_EQ(summary, "---ModBus参数写入成功!---");
     EXPECT_EQ(opened, 1);
@@ -378,7 +349,7 @@ TEST_F(ModbusPageTest, WriteSendsEverySlotWithTheOneOnShowStoredFirst)
     // The batch sent the table as it was armed; the second press changed only the tool's copy.
     EXPECT_EQ(unit->records().modbusSlots[4], (ModbusSlotRecord{44, 1, 9, 0x1001, 1}));
     EXPECT_EQ(slot(5), (ModbusSlotRecord{45, 1, 9, 0x1001, 1}));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ModbusPageTest, WriteWithNoSlotSelectedStoresNothingAndSendsTheTable)
@@ -387,7 +358,7 @@ TEST_F(ModbusPageTest, WriteWithNoSlotSelectedStoresNothingAndSendsTheTable)
     dlg->session().m_bModbusRead = 1;
     deliverSlot(3, {3, 1, 0, 30, 3});
     field(Page::IDC_SLAVE_ADDRESS)->setText("50");
-    typeIntoSlotField(QStringLiteral("槽位"));
+    typeIntoSlotField("槽位");
     ASSERT_EQ(slotCombo()->currentIndex(), -1);
 
     EXPECT_EQ(runBatch(Page::IDC_WRITE_SLOTS), "---ModBus参数写入成功!---");

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The main window's configuration file: saving what the pages hold, loading a file onto the
-// pages without sending, and a file that fails its checks.
-#include "GuiFixture.h"
+// pages without sending, and a file that fails its checks. Files go to a folder of their own in
+// the system's temporary folder, some of them under Chinese names, as users name their sites.
+// That the file dialog belongs to the window is the Qt window's (tests/gui/MainWindowTest.cpp).
+#include "DialogFixture.h"
 
 #include "config/ConfigDocument.h"
 #include "pages/BaseParamPage.h"
 #include "pages/ChannelParamPage.h"
 #include "pages/LedParamPage.h"
+#include "pages/NetParamPage.h"
 #include "pages/RelayParamPage.h"
 #include "protocol/Gbk.h"
-#include "qt/FileDialogSeam.h"
 
-#include <QTemporaryDir>
-
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -24,70 +27,95 @@ using Base = CBaseParamPage;
 using Net = CNetParamPage;
 using Chan = CChannelParamPage;
 
-class ConfigFileTest : public GuiTest
+namespace fs = std::filesystem;
+
+// A UTF-8 file name as the file system takes it (on Windows the wide-character name, whatever
+// the PC's code page), and back.
+fs::path PathOf(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string Utf8Of(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+class ConfigFileTest : public DialogTest
 {
 protected:
     ConfigFileTest()
     {
-        FileDialogSeam::setHandler([this](const FileDialogRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
+        // One folder per test, directly in the temporary folder (a parameterised test's name
+        // holds a slash).
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("rv-config-file-" + name + "-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        front.answerFile = [this](const RecordedFileRequest&) { return answer; };
     }
-    ~ConfigFileTest() override { FileDialogSeam::setHandler({}); }
+    ~ConfigFileTest() override
+    {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
 
-    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    void writeFile(const QString& file, const std::string& text) const
+    // The file's path in the test's folder, as UTF-8 (as the file dialog gives it).
+    std::string path(const char* name) const { return Utf8Of(dir / PathOf(name)); }
+    static void writeFile(const std::string& file, const std::string& text)
     {
-        std::ofstream(file.toStdString(), std::ios::binary) << text;
+        std::ofstream(PathOf(file), std::ios::binary) << text;
     }
-    static std::string readFile(const QString& file)
+    static std::string readFile(const std::string& file)
     {
-        std::ifstream in(file.toStdString(), std::ios::binary);
+        std::ifstream in(PathOf(file), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    void save(const QString& file)
+    // The context menu's entries, as the user chooses them, the file dialog answered with file.
+    void save(const std::string& file)
     {
         answer = file;
-        TriggerMenuEntry(*dlg, QStringLiteral("保存配置到文件..."));
+        dlg->OnMenuCommand(MenuCommand::SaveConfig);
     }
-    void load(const QString& file)
+    void load(const std::string& file)
     {
         answer = file;
-        TriggerMenuEntry(*dlg, QStringLiteral("从文件载入配置..."));
+        dlg->OnMenuCommand(MenuCommand::LoadConfig);
     }
 
     Session& session() { return dlg->session(); }
-    CChannelParamPage& channels() { return *static_cast<CChannelParamPage*>(dlg->page(3)); }
-    CRelayParamPage& relays() { return *static_cast<CRelayParamPage*>(dlg->page(5)); }
-    CLedParamPage& led() { return *static_cast<CLedParamPage*>(dlg->page(6)); }
+    RecordedDialog& base() { return page(2); }
+    RecordedDialog& channels() { return page(3); }
+    RecordedDialog& led() { return page(6); }
+    CChannelParamPage& channelPage() { return *static_cast<CChannelParamPage*>(dlg->page(3)); }
+    std::vector<RecordedFileRequest>& requests() { return front.fileRequests; }
 
-    QTemporaryDir dir;
-    QString answer;
-    std::vector<FileDialogRequest> requests;
+    fs::path dir;
+    std::optional<std::string> answer;
 };
 
 TEST_F(ConfigFileTest, SaveWritesThePagesEditsNotYetWrittenAndSendsNothing)
 {
     ChannelRecord second;
     StoreGbkCleared(second.name1, "温度", ChannelRecord::kNameSize);
-    channels().ShowChannel(1, second);
-    channels().edit(Chan::IDC_NAME1)->setText(QStringLiteral("东侧温度"));
-    netEdit(Net::IDC_STATIC_IP)->setText(QStringLiteral("10.1.2.3"));
-    dlg->basePage().edit(Base::IDC_LONGITUDE)->setText(QStringLiteral("113.5"));
+    channelPage().ShowChannel(1, second);
+    channels().edit(Chan::IDC_NAME1)->setText("东侧温度");
+    netEdit(Net::IDC_STATIC_IP)->setText("10.1.2.3");
+    base().edit(Base::IDC_LONGITUDE)->setText("113.5");
     endpoint->clearSent();
 
-    const QString file = path("site.json");
+    const std::string file = path("东侧站点.json");
     save(file);
 
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mode, FileDialogMode::Save);
-    EXPECT_EQ(requests[0].owner, dlg.get());
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0].mode, FileDialogMode::Save);
+    EXPECT_EQ(requests()[0].caption, "保存配置到文件...");
+    EXPECT_EQ(requests()[0].filter, "配置文件 (*.json);;所有文件 (*)");
+    EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(endpoint->sent().empty());
-    const config::ReadResult read = config::ReadDocument(readFile(file), "site.json");
+    const config::ReadResult read = config::ReadDocument(readFile(file), "东侧站点.json");
     ASSERT_TRUE(read.document) << (read.faults.empty() ? "" : read.faults.front());
     const config::Json& doc = read.document->json();
     EXPECT_EQ(read.document->sets(),
@@ -105,12 +133,12 @@ TEST_F(ConfigFileTest, SaveWritesThePagesEditsNotYetWrittenAndSendsNothing)
 
 TEST_F(ConfigFileTest, SaveStopsAtATerminalAddressTheWriteWouldRefuse)
 {
-    dlg->basePage().edit(Base::IDC_TERMINAL_ADDRESS)->setText(QStringLiteral("1234"));
+    base().edit(Base::IDC_TERMINAL_ADDRESS)->setText("1234");
     save(path("site.json"));
-    EXPECT_TRUE(requests.empty());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "终端地址要为8位长度");
-    EXPECT_FALSE(QFile::exists(path("site.json")));
+    EXPECT_TRUE(requests().empty());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "终端地址要为8位长度");
+    EXPECT_FALSE(fs::exists(PathOf(path("site.json"))));
 }
 
 TEST_F(ConfigFileTest, LoadPutsTheFileOnThePagesSendsNothingAndLeavesTheReadFlags)
@@ -119,22 +147,23 @@ TEST_F(ConfigFileTest, LoadPutsTheFileOnThePagesSendsNothingAndLeavesTheReadFlag
     StoreGbkCleared(first.name1, "温度", ChannelRecord::kNameSize);
     StoreGbkCleared(first.unit1, "℃", ChannelRecord::kUnitSize);
     session().records().channels[0] = first;
-    channels().ShowChannel(0, first);
+    channelPage().ShowChannel(0, first);
     session().m_bBaseRead = 1;
     const ParamRecords recordsBefore = session().records();
     const NetRecord netBefore = session().netRecord();
     endpoint->clearSent();
 
-    const QString file = path("site.json");
+    const std::string file = path("机房配置.json");
     writeFile(file, R"({"format": "rvconfig", "formatVersion": 1,
         "net": {"staticIp": "10.9.8.7"}, "base": {"dataInterval": 42},
         "channels": [{"channel": 1, "name1": "湿度"}], "relays": [{"relay": 2, "duration": 99}],
         "led": {"headerText": "机房"}})");
     load(file);
 
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mode, FileDialogMode::Open);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0].mode, FileDialogMode::Open);
+    EXPECT_EQ(requests()[0].caption, "从文件载入配置...");
+    EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(endpoint->sent().empty());
     EXPECT_EQ(session().m_bBaseRead, 1);
     EXPECT_EQ(session().m_bChannelRead, 0);
@@ -144,8 +173,8 @@ TEST_F(ConfigFileTest, LoadPutsTheFileOnThePagesSendsNothingAndLeavesTheReadFlag
     // The named fields as if typed; the others as the pages showed them.
     EXPECT_EQ(netEdit(Net::IDC_STATIC_IP)->text(), "10.9.8.7");
     EXPECT_EQ(netEdit(Net::IDC_SUBNET_MASK)->text(), "255.255.255.0");
-    EXPECT_EQ(dlg->basePage().edit(Base::IDC_DATA_INTERVAL)->text(), "42");
-    EXPECT_EQ(dlg->basePage().edit(Base::IDC_TERMINAL_ADDRESS)->text(), "12345678");
+    EXPECT_EQ(base().edit(Base::IDC_DATA_INTERVAL)->text(), "42");
+    EXPECT_EQ(base().edit(Base::IDC_TERMINAL_ADDRESS)->text(), "12345678");
     EXPECT_EQ(led().edit(CLedParamPage::IDC_HEADER_TEXT)->text(), "机房");
     EXPECT_EQ(channels().edit(Chan::IDC_NAME1)->text(), "湿度");
     EXPECT_EQ(channels().edit(Chan::IDC_UNIT1)->text(), "℃");
@@ -171,21 +200,21 @@ class ConfigFileRefusedTest : public ConfigFileTest, public ::testing::WithParam
 
 TEST_P(ConfigFileRefusedTest, ShowsTheFaultsInAWarningBoxAndChangesNothing)
 {
-    const QString file = path(GetParam().name);
+    const std::string file = path(GetParam().name);
     if (GetParam().text != nullptr) {
         writeFile(file, GetParam().text);
     }
-    netEdit(Net::IDC_STATIC_IP)->setText(QStringLiteral("10.1.2.3"));
+    netEdit(Net::IDC_STATIC_IP)->setText("10.1.2.3");
     const ParamRecords recordsBefore = session().records();
     endpoint->clearSent();
 
     load(file);
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.toStdString(), file.toStdString() + ": " + GetParam().fault);
-    EXPECT_EQ(boxes[0].caption, "警告");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(boxes[0].owner, dlg.get());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, file + ": " + GetParam().fault);
+    EXPECT_EQ(boxes()[0].caption, "警告");
+    EXPECT_EQ(boxes()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(boxes()[0].owner, MessageOwner::MainWindow);
     EXPECT_EQ(netEdit(Net::IDC_STATIC_IP)->text(), "10.1.2.3");
     EXPECT_EQ(session().records(), recordsBefore);
     EXPECT_TRUE(endpoint->sent().empty());
