@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: MIT
+// The command line's shared parts: argument parsers, the per-unit read and write, the summary.
+
+#include "Cli.h"
+
+#include "net/platform/Sockets.h"
+#include "protocol/TextConv.h"
+
+#include <CLI/CLI.hpp>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace rv::cli {
+
+MacAddress ParseMacArg(const std::string& text)
+{
+    std::string digits;
+    const bool dashed = text.size() == 17;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (dashed && i % 3 == 2) {
+            if (text[i] != '-') {
+                throw BadInput{"\"" + text + "\" is not a MAC address (12 hex digits or XX-XX-XX-XX-XX-XX)"};
+            }
+            continue;
+        }
+        digits += text[i];
+    }
+    if (digits.size() != 12 || !std::all_of(digits.begin(), digits.end(),
+                                            [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+        throw BadInput{"\"" + text + "\" is not a MAC address (12 hex digits or XX-XX-XX-XX-XX-XX)"};
+    }
+    return ParseMacPlain(digits);
+}
+
+std::uint32_t ParseIpArg(const std::string& text)
+{
+    const std::optional<Ipv4Address> a = ParseIpv4(text);
+    if (!a) {
+        throw BadInput{"\"" + text + "\" is not a dotted IPv4 address"};
+    }
+    return *a;
+}
+
+config::Document LoadDocument(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw BadInput{path + ": cannot be read"};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    config::ReadResult result = config::ReadDocument(text.str(), path);
+    if (!result.document) {
+        std::string all;
+        for (const std::string& fault : result.faults) {
+            all += (all.empty() ? "" : "\n") + fault;
+        }
+        throw BadInput{all};
+    }
+    return *result.document;
+}
+
+bool UnitOutcome::ok() const
+{
+    return error.empty() && std::all_of(sets.begin(), sets.end(), [](const SetOutcome& s) { return s.error.empty(); });
+}
+
+Cli::Cli()
+{
+#ifdef _WIN32
+    m_tty = _isatty(_fileno(stderr)) != 0;
+#else
+    m_tty = isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+void Cli::progress(const std::string& line) const
+{
+    if (m_tty) {
+        std::cerr << line << "\n";
+    }
+}
+
+UnitLink& Cli::link()
+{
+    if (!m_link) {
+        m_link = std::make_unique<UnitLink>(timings, [this](const std::string& l) { progress(l); });
+    }
+    return *m_link;
+}
+
+std::vector<DeviceRecord> Cli::find(const std::vector<MacAddress>& macs, std::vector<UnitOutcome>& missing)
+{
+    progress("searching...");
+    const auto rows = link().search({macs.begin(), macs.end()});
+    std::vector<DeviceRecord> found;
+    for (const MacAddress& mac : macs) {
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const DeviceRecord& r) { return r.mac == mac; });
+        if (it == rows.end()) {
+            std::cerr << FormatMacDashed(mac) << ": did not answer the search; nothing sent to it\n";
+            missing.push_back({mac, {}, {}, "did not answer the search"});
+        } else {
+            found.push_back(*it);
+        }
+    }
+    return found;
+}
+
+int Cli::summary(const std::vector<UnitOutcome>& outcomes, bool anyFound) const
+{
+    bool allOk = true;
+    Json units = Json::array();
+    for (const UnitOutcome& u : outcomes) {
+        allOk = allOk && u.ok();
+        if (json) {
+            Json j{{"mac", FormatMacDashed(u.mac)}, {"ok", u.ok()}};
+            if (!u.note.empty()) {
+                j["note"] = u.note;
+            }
+            if (!u.error.empty()) {
+                j["error"] = u.error;
+            }
+            Json sets = Json::array();
+            for (const SetOutcome& s : u.sets) {
+                Json js{{"set", s.set}, {"ok", s.error.empty()}};
+                if (!s.error.empty()) {
+                    js["error"] = s.error;
+                }
+                sets.push_back(js);
+            }
+            j["sets"] = sets;
+            units.push_back(j);
+            continue;
+        }
+        std::cout << FormatMacDashed(u.mac) << "  " << (u.ok() ? "ok" : "FAILED") << "\n";
+        if (!u.note.empty()) {
+            std::cout << "    note: " << u.note << "\n";
+        }
+        if (!u.error.empty()) {
+            std::cout << "    " << u.error << "\n";
+        }
+        for (const SetOutcome& s : u.sets) {
+            if (!s.error.empty()) {
+                std::cout << "    " << s.set << ": " << s.error << "\n";
+            }
+        }
+    }
+    if (json) {
+        std::cout << Json{{"ok", allOk}, {"units", units}}.dump(2) << "\n";
+    }
+    if (!anyFound) {
+        return kNoUnit;
+    }
+    return allOk ? kOk : kFailed;
+}
+
+config::UnitConfig ReadSets(UnitLink& link, const std::vector<std::string>& sets, UnitOutcome& outcome, const Cli& cli)
+{
+    config::UnitConfig cfg;
+    for (const std::string& set : sets) {
+        cli.progress(FormatMacDashed(outcome.mac) + ": reading " + set);
+        StepResult r = link.readSet(set, cfg);
+        if (!r.ok()) {
+            outcome.sets.push_back({set, r.error});
+        }
+    }
+    return cfg;
+}
+
+config::UnitIdentity IdentityOf(const DeviceRecord& d)
+{
+    return {d.mac, d.ip, d.name, d.firmware};
+}
+
+std::vector<std::string> SetsArg(const std::string& which)
+{
+    if (which == "all") {
+        return kAllSets;
+    }
+    if (std::find(kAllSets.begin(), kAllSets.end(), which) == kAllSets.end()) {
+        throw BadInput{"unknown set \"" + which + "\" (net, base, gprs, channels, relays, slots, led or all)"};
+    }
+    return {which};
+}
+
+Json ReadUnit(Cli& cli, UnitLink& link, const DeviceRecord& unit, const std::vector<std::string>& sets,
+              UnitOutcome& outcome)
+{
+    outcome.mac = unit.mac;
+    if (StepResult r = link.select(unit.mac); !r.ok()) {
+        outcome.error = r.error;
+        return {};
+    }
+    const config::UnitConfig cfg = ReadSets(link, sets, outcome, cli);
+    return config::ToDocument(cfg, IdentityOf(unit), config::FormatSavedAt(std::chrono::system_clock::now()));
+}
+
+namespace {
+
+config::UnitConfig OnlySet(const config::UnitConfig& from, const std::string& set)
+{
+    config::UnitConfig only;
+    only.net = set == "net" ? from.net : std::nullopt;
+    only.base = set == "base" ? from.base : std::nullopt;
+    only.gprs = set == "gprs" ? from.gprs : std::nullopt;
+    only.channels = set == "channels" ? from.channels : std::nullopt;
+    only.relays = set == "relays" ? from.relays : std::nullopt;
+    only.slots = set == "slots" ? from.slots : std::nullopt;
+    only.led = set == "led" ? from.led : std::nullopt;
+    return only;
+}
+
+// A phone marked absent: no number as a page shows it, whatever old digits the unit still keeps.
+bool AbsentPhone(const std::optional<Json>& v)
+{
+    return !v || v->is_null() || (v->is_object() && v->value("present", true) == false);
+}
+
+} // namespace
+
+void WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit, WriteKind kind,
+               bool withIp, bool verify, UnitOutcome& outcome)
+{
+    outcome.mac = unit.mac;
+    if (StepResult r = link.select(unit.mac); !r.ok()) {
+        outcome.error = r.error;
+        return;
+    }
+    const std::vector<std::string> sets = doc.sets();
+    config::UnitConfig target = ReadSets(link, sets, outcome, cli);
+    const std::size_t readFailures = outcome.sets.size();
+    const std::optional<NetRecord> ownNet = target.net;
+    config::Overlay(doc, target,
+                    kind == WriteKind::Restore ? config::OverlayMode::Restore : config::OverlayMode::Apply);
+    if (kind == WriteKind::Apply && !withIp && ownNet && target.net) {
+        target.net->staticIp = ownNet->staticIp; // its own address stays
+    }
+    // The network record last: the unit restarts after it.
+    std::vector<std::string> order = sets;
+    std::stable_partition(order.begin(), order.end(), [](const std::string& s) { return s != "net"; });
+    for (const std::string& set : order) {
+        const bool readFailed =
+            std::any_of(outcome.sets.begin(), outcome.sets.begin() + static_cast<long>(readFailures),
+                        [&](const SetOutcome& s) { return s.set == set; });
+        if (readFailed) {
+            continue; // not written: the fields the file does not name would be unknown
+        }
+        cli.progress(FormatMacDashed(unit.mac) + ": writing " + set);
+        StepResult r = link.writeSet(set, target);
+        if (r.ok() && verify && set != "net") {
+            // The network settings are always read back; the other sets on request.
+            config::UnitConfig back;
+            r = link.readSet(set, back);
+            if (r.ok() && config::ToDocument(back) != config::ToDocument(OnlySet(target, set))) {
+                r.error = "acknowledged, but reads back different from what was written";
+            }
+        }
+        outcome.sets.push_back({set, r.error});
+    }
+}
+
+// Two absent phones are the same number, even when one unit still keeps old digits for it: a write
+// never touches those digits, so they are the unit's own bytes like the other bytes no page
+// interprets.
+std::vector<config::FieldChange> Differences(const config::Document& left, const config::Document& right)
+{
+    std::vector<config::FieldChange> changes = config::Diff(left, right);
+    std::erase_if(changes, [](const config::FieldChange& c) {
+        return c.set == "gprs" && c.field.rfind("phones[", 0) == 0 && AbsentPhone(c.left) && AbsentPhone(c.right);
+    });
+    return changes;
+}
+
+std::string Cell(const std::optional<Json>& v)
+{
+    return v ? v->dump() : std::string("(absent)");
+}
+
+bool Command::parsed() const
+{
+    return m_sub->parsed();
+}
+
+} // namespace rv::cli

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What every subcommand of rvconfig-cli shares: the exit codes, the argument parsers, the unit
+// link, the per-unit outcomes and the summary that reports them. Each subcommand lives in a file
+// of its own (Commands.h lists them) and registers its options on the CLI11 application.
+//
+// Exit codes: 0 everything acknowledged; 1 some unit or set failed (the summary says which and
+// why); 2 bad usage or bad input (nothing sent); 3 no unit answered.
+
+#include "UnitLink.h"
+
+#include "config/ConfigDiff.h"
+#include "config/ConfigDocument.h"
+#include "protocol/DeviceRecord.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace rv::cli {
+
+using config::Json;
+
+enum Exit : int
+{
+    kOk = 0,
+    kFailed = 1,
+    kBadInput = 2,
+    kNoUnit = 3,
+};
+
+// Thrown only inside the command line, to leave a command with bad input before anything is sent.
+struct BadInput
+{
+    std::string text;
+};
+
+// 12 hexadecimal digits, or six pairs joined by dashes; either case.
+MacAddress ParseMacArg(const std::string& text);
+std::uint32_t ParseIpArg(const std::string& text);
+// A configuration document, checked strictly; every fault in the BadInput.
+config::Document LoadDocument(const std::string& path);
+
+struct SetOutcome
+{
+    std::string set;
+    std::string error; // empty: acknowledged
+};
+
+struct UnitOutcome
+{
+    MacAddress mac{};
+    std::string note; // what was chosen for this unit, when anything was
+    std::vector<SetOutcome> sets;
+    std::string error; // the unit as a whole (not found, not selectable)
+    bool ok() const;
+};
+
+class Cli
+{
+public:
+    Cli();
+
+    bool json = false;
+    LinkTimings timings;
+
+    // A line of progress on standard error, shown only when that is a terminal.
+    void progress(const std::string& line) const;
+
+    UnitLink& link();
+
+    // Searches for the named units; those that do not answer are reported as failed outcomes
+    // before anything is sent to any unit.
+    std::vector<DeviceRecord> find(const std::vector<MacAddress>& macs, std::vector<UnitOutcome>& missing);
+
+    // One line (or JSON entry) per outcome, in the order given; the exit code.
+    int summary(const std::vector<UnitOutcome>& outcomes, bool anyFound) const;
+
+private:
+    bool m_tty = false;
+    std::unique_ptr<UnitLink> m_link;
+};
+
+// Reads the named sets of the selected unit; failures go into outcome.
+config::UnitConfig ReadSets(UnitLink& link, const std::vector<std::string>& sets, UnitOutcome& outcome, const Cli& cli);
+
+config::UnitIdentity IdentityOf(const DeviceRecord& d);
+// "all" or one set's name.
+std::vector<std::string> SetsArg(const std::string& which);
+
+// Selects a unit that answered and reads the sets; the document of what was read, and the outcome.
+Json ReadUnit(Cli& cli, UnitLink& link, const DeviceRecord& unit, const std::vector<std::string>& sets,
+              UnitOutcome& outcome);
+
+enum class WriteKind
+{
+    Write,
+    Restore,
+    Apply,
+};
+
+// Selects the unit, reads every set the document names, overlays the document and writes each set
+// that was read, the network record last.
+void WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit, WriteKind kind,
+               bool withIp, bool verify, UnitOutcome& outcome);
+
+// The differences a technician acts on (two absent phones are the same number).
+std::vector<config::FieldChange> Differences(const config::Document& left, const config::Document& right);
+std::string Cell(const std::optional<Json>& v);
+
+// A subcommand: registered on the application with its options, run when it was the one parsed.
+class Command
+{
+public:
+    virtual ~Command() = default;
+    bool parsed() const;
+    // Throws BadInput for bad input found before anything is sent.
+    virtual int run() = 0;
+
+protected:
+    explicit Command(CLI::App* sub) : m_sub(sub) {}
+    CLI::App* m_sub;
+};
+
+} // namespace rv::cli
