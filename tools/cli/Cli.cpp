@@ -3,6 +3,7 @@
 
 #include "Cli.h"
 
+#include "net/UdpEndpoint.h"
 #include "net/platform/Sockets.h"
 #include "protocol/TextConv.h"
 
@@ -87,16 +88,44 @@ Cli::Cli()
 void Cli::progress(const std::string& line) const
 {
     if (m_tty) {
+        std::lock_guard lock(m_progressMutex);
         std::cerr << line << "\n";
     }
+}
+
+SharedEndpoint& Cli::endpoint()
+{
+    if (!m_endpoint) {
+        // A failure of the sockets (port 1901 held by another program, a send refused) is said
+        // once, here; the sessions over the endpoint do not repeat it.
+        m_endpoint = std::make_unique<SharedEndpoint>(std::make_unique<UdpEndpoint>(), [this](const std::string& text) {
+            std::lock_guard lock(m_progressMutex);
+            std::cerr << "rvconfig-cli: network: " << text << "\n";
+        });
+    }
+    return *m_endpoint;
 }
 
 UnitLink& Cli::link()
 {
     if (!m_link) {
-        m_link = std::make_unique<UnitLink>(timings, [this](const std::string& l) { progress(l); });
+        m_link = std::make_unique<UnitLink>(endpoint(), timings, [this](const std::string& l) { progress(l); });
     }
     return *m_link;
+}
+
+void Cli::forEachUnit(std::size_t count, const Fleet::Job& job)
+{
+    if (!m_fleet) {
+        m_fleet = std::make_unique<Fleet>(
+            endpoint(), timings, [this](const std::string& l) { progress(l); }, parallel);
+    }
+    m_fleet->run(count, job);
+}
+
+std::uint64_t Cli::resends() const
+{
+    return (m_link ? m_link->resends() : 0) + (m_fleet ? m_fleet->resends() : 0);
 }
 
 std::vector<DeviceRecord> Cli::find(const std::vector<MacAddress>& macs, std::vector<UnitOutcome>& missing)
@@ -155,8 +184,12 @@ int Cli::summary(const std::vector<UnitOutcome>& outcomes, bool anyFound) const
             }
         }
     }
+    // Not a failure, but a sign of a busy network or of more units at once than it carries.
+    const std::uint64_t sentAgain = resends();
     if (json) {
-        std::cout << Json{{"ok", allOk}, {"units", units}}.dump(2) << "\n";
+        std::cout << Json{{"ok", allOk}, {"units", units}, {"resends", sentAgain}}.dump(2) << "\n";
+    } else if (sentAgain != 0) {
+        progress(std::to_string(sentAgain) + " request(s) sent again for want of an answer");
     }
     if (!anyFound) {
         return kNoUnit;
@@ -228,13 +261,13 @@ bool AbsentPhone(const std::optional<Json>& v)
 
 } // namespace
 
-void WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit, WriteKind kind,
-               bool withIp, bool verify, UnitOutcome& outcome)
+std::optional<Fleet::Later> WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit,
+                                      WriteKind kind, bool withIp, bool verify, UnitOutcome& outcome)
 {
     outcome.mac = unit.mac;
     if (StepResult r = link.select(unit.mac); !r.ok()) {
         outcome.error = r.error;
-        return;
+        return std::nullopt;
     }
     const std::vector<std::string> sets = doc.sets();
     config::UnitConfig target = ReadSets(link, sets, outcome, cli);
@@ -256,6 +289,19 @@ void WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const Devi
             continue; // not written: the fields the file does not name would be unknown
         }
         cli.progress(FormatMacDashed(unit.mac) + ": writing " + set);
+        if (set == "net" && target.net) {
+            // The last set: the unit restarts now and has nothing to be served meanwhile.
+            link.sendNet(*target.net);
+            cli.progress(FormatMacDashed(unit.mac) + ": restarting");
+            const NetRecord written = *target.net;
+            const MacAddress mac = unit.mac;
+            return Fleet::Later{Fleet::Clock::now() + cli.timings.restartWait,
+                                [&cli, &outcome, written, mac](UnitLink& other) {
+                                    StepResult back = other.confirmNet(mac, written);
+                                    cli.progress(FormatMacDashed(mac) + ": " + (back.ok() ? "back" : back.error));
+                                    outcome.sets.push_back({"net", back.error});
+                                }};
+        }
         StepResult r = link.writeSet(set, target);
         if (r.ok() && verify && set != "net") {
             // The network settings are always read back; the other sets on request.
@@ -267,6 +313,7 @@ void WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const Devi
         }
         outcome.sets.push_back({set, r.error});
     }
+    return std::nullopt;
 }
 
 // Two absent phones are the same number, even when one unit still keeps old digits for it: a write

@@ -8,13 +8,17 @@
 // Exit codes: 0 everything acknowledged; 1 some unit or set failed (the summary says which and
 // why); 2 bad usage or bad input (nothing sent); 3 no unit answered.
 
+#include "Fleet.h"
 #include "UnitLink.h"
 
 #include "config/ConfigDiff.h"
 #include "config/ConfigDocument.h"
 #include "protocol/DeviceRecord.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,11 +73,17 @@ public:
 
     bool json = false;
     LinkTimings timings;
+    int parallel = 8; // units served at once
 
-    // A line of progress on standard error, shown only when that is a terminal.
+    // A line of progress on standard error, shown only when that is a terminal. Any thread.
     void progress(const std::string& line) const;
 
+    // The one endpoint on port 1901 that every link of this run shares.
+    SharedEndpoint& endpoint();
+    // The link of this thread: searches, and the commands that serve one unit.
     UnitLink& link();
+    // Runs job for every index below count on up to `parallel` links at once (Fleet.h).
+    void forEachUnit(std::size_t count, const Fleet::Job& job);
 
     // Searches for the named units; those that do not answer are reported as failed outcomes
     // before anything is sent to any unit.
@@ -83,8 +93,13 @@ public:
     int summary(const std::vector<UnitOutcome>& outcomes, bool anyFound) const;
 
 private:
+    std::uint64_t resends() const;
+
     bool m_tty = false;
+    mutable std::mutex m_progressMutex;
+    std::unique_ptr<SharedEndpoint> m_endpoint;
     std::unique_ptr<UnitLink> m_link;
+    std::unique_ptr<Fleet> m_fleet;
 };
 
 // Reads the named sets of the selected unit; failures go into outcome.
@@ -106,9 +121,11 @@ enum class WriteKind
 };
 
 // Selects the unit, reads every set the document names, overlays the document and writes each set
-// that was read, the network record last.
-void WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit, WriteKind kind,
-               bool withIp, bool verify, UnitOutcome& outcome);
+// that was read, the network record last. The network record counts once the unit answers again
+// after its restart and reads back as written; that part is returned for the fleet to do when the
+// restart wait is over, on whichever link is free then (its outcome goes into the same outcome).
+std::optional<Fleet::Later> WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit,
+                                      WriteKind kind, bool withIp, bool verify, UnitOutcome& outcome);
 
 // The differences a technician acts on (two absent phones are the same number).
 std::vector<config::FieldChange> Differences(const config::Document& left, const config::Document& right);

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace rv::cli {
@@ -60,14 +61,20 @@ public:
         std::vector<DeviceRecord> found;
         if (m_all) {
             found = m_cli.link().search();
+            // In the order of their MACs, not of their replies: the same site, the same report.
+            std::sort(found.begin(), found.end(),
+                      [](const DeviceRecord& a, const DeviceRecord& b) { return a.mac < b.mac; });
         } else {
             found = m_cli.find(macs, outcomes);
         }
-        for (const DeviceRecord& d : found) {
-            UnitOutcome& outcome = outcomes.emplace_back();
+        // Those that did not answer first, then the others in the order given.
+        const std::size_t first = outcomes.size();
+        outcomes.resize(first + found.size());
+        m_cli.forEachUnit(found.size(), [&](UnitLink& link, std::size_t i) {
+            UnitOutcome& outcome = outcomes[first + i];
             outcome.note = note;
-            WriteUnit(m_cli, m_cli.link(), doc, d, m_kind, m_withIp, m_verify, outcome);
-        }
+            return WriteUnit(m_cli, link, doc, found[i], m_kind, m_withIp, m_verify, outcome);
+        });
         return m_cli.summary(outcomes, !found.empty());
     }
 
