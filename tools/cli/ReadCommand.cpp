@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -61,39 +62,63 @@ class BackupCommand final : public Command
 {
 public:
     BackupCommand(CLI::App& app, Cli& cli)
-        : Command(app.add_subcommand("backup", "save every set of a unit to a file")), m_cli(cli)
+        : Command(app.add_subcommand("backup", "save every set of units to files")), m_cli(cli)
     {
-        m_sub->add_option("--unit", m_unit, "the unit's MAC")->required();
-        m_sub->add_option("-o,--output", m_output, "the file")->required();
+        m_sub->add_option("--unit", m_units, "the unit's MAC; several as MAC,MAC,... or --unit again")
+            ->required()
+            ->delimiter(',');
+        m_sub->add_option("-o,--output", m_output, "the file; for several units a folder, one MAC.json each")
+            ->required();
         m_sub->add_flag("--json", cli.json);
     }
 
     int run() override
     {
-        const MacAddress mac = ParseMacArg(m_unit);
+        std::vector<MacAddress> macs;
+        for (const std::string& u : m_units) {
+            macs.push_back(ParseMacArg(u));
+        }
+        const bool folder = macs.size() > 1;
+        if (folder) {
+            std::error_code error;
+            std::filesystem::create_directories(m_output, error);
+            if (error) {
+                throw BadInput{m_output + ": cannot make the folder: " + error.message()};
+            }
+        }
         std::vector<UnitOutcome> outcomes;
-        const auto found = m_cli.find({mac}, outcomes);
+        const auto found = m_cli.find(macs, outcomes);
         if (found.empty()) {
             return m_cli.summary(outcomes, false);
         }
-        UnitOutcome& outcome = outcomes.emplace_back();
-        const Json doc = ReadUnit(m_cli, m_cli.link(), found.front(), kAllSets, outcome);
-        // A backup with a set missing would restore only part of the unit unnoticed: no file.
-        if (outcome.ok()) {
-            std::ofstream out(m_output, std::ios::binary | std::ios::trunc);
+        const std::size_t first = outcomes.size();
+        outcomes.resize(first + found.size());
+        m_cli.forEachUnit(found.size(), [&](UnitLink& link, std::size_t i) -> std::optional<Fleet::Later> {
+            UnitOutcome& outcome = outcomes[first + i];
+            const Json doc = ReadUnit(m_cli, link, found[i], kAllSets, outcome);
+            const std::string path =
+                folder ? (std::filesystem::path(m_output) / (FormatMacPlain(found[i].mac) + ".json")).string()
+                       : m_output;
+            // A backup with a set missing would restore only part of the unit unnoticed: no file.
+            if (!outcome.ok()) {
+                outcome.note = "no file written: a set could not be read";
+                return std::nullopt;
+            }
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << doc.dump(2) << "\n";
             if (!out) {
-                outcome.error = m_output + ": cannot be written";
+                outcome.error = path + ": cannot be written";
+            } else if (folder) {
+                outcome.note = "saved to " + path;
             }
-        } else {
-            outcome.note = "no file written: a set could not be read";
-        }
+            return std::nullopt;
+        });
         return m_cli.summary(outcomes, true);
     }
 
 private:
     Cli& m_cli;
-    std::string m_unit;
+    std::vector<std::string> m_units;
     std::string m_output;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// rvconfig-cli write, restore and apply: a document given to one unit (the fields it names), back
-// to the unit it was taken from, or to many units that each keep their identity.
+// rvconfig-cli write, restore and apply: a document given to units (the fields it names), backups
+// put back onto the units they were taken from, or one document given to many units that each
+// keep their identity. Every unit named is served by the fleet, up to --parallel at once.
 
 #include "Commands.h"
 
@@ -14,28 +15,42 @@
 namespace rv::cli {
 namespace {
 
+// One unit's part of the run: the document it gets and what was decided for it.
+struct Target
+{
+    MacAddress mac{};
+    std::size_t document = 0; // index into the loaded documents
+    std::string note;
+};
+
 class WriteCommand final : public Command
 {
 public:
     WriteCommand(CLI::App& app, Cli& cli, WriteKind kind)
-        : Command(kind == WriteKind::Write ? app.add_subcommand("write", "write the fields a file names to a unit")
+        : Command(kind == WriteKind::Write ? app.add_subcommand("write", "write the fields a file names to units")
                   : kind == WriteKind::Restore
-                      ? app.add_subcommand("restore", "put a unit back as its backup found it")
+                      ? app.add_subcommand("restore", "put units back as their backups found them")
                       : app.add_subcommand("apply", "give a file to many units; each keeps its identity")),
           m_cli(cli), m_kind(kind)
     {
-        m_sub->add_option("file", m_file)->required();
+        if (kind == WriteKind::Restore) {
+            m_sub->add_option("files", m_files, "backups; each goes back to the unit it names")->required();
+            m_sub->add_option("--unit", m_unit, "the unit's MAC, for one backup");
+            m_sub->add_flag("--force", m_force, "restore even when the backup names another unit");
+        } else {
+            m_sub->add_option("file", m_file)->required();
+        }
         if (kind == WriteKind::Apply) {
             auto* units = m_sub->add_option("--units", m_unitList, "MAC,MAC,...");
             auto* all = m_sub->add_flag("--all", m_all, "every unit that answers a search");
             units->excludes(all);
             m_sub->add_flag("--with-ip", m_withIp, "also take the file's static address");
-        } else {
-            m_sub->add_option("--unit", m_unit, "the unit's MAC")->required();
+        } else if (kind == WriteKind::Write) {
+            m_sub->add_option("--unit", m_unitList, "the unit's MAC; several as MAC,MAC,... or --unit again")
+                ->required()
+                ->delimiter(',');
         }
-        if (kind == WriteKind::Restore) {
-            m_sub->add_flag("--force", m_force, "restore even when the backup names another unit");
-        } else {
+        if (kind != WriteKind::Restore) {
             m_sub->add_flag("--verify", m_verify, "read every written set back and compare");
         }
         m_sub->add_flag("--json", cli.json);
@@ -43,20 +58,30 @@ public:
 
     int run() override
     {
-        const config::Document doc = LoadDocument(m_file);
-        std::vector<MacAddress> macs;
-        if (m_kind == WriteKind::Apply) {
-            if (!m_all && m_unitList.empty()) {
+        std::vector<config::Document> docs;
+        std::vector<Target> targets;
+        if (m_kind == WriteKind::Restore) {
+            targetsOfBackups(docs, targets);
+        } else {
+            docs.push_back(LoadDocument(m_file));
+            if (m_kind == WriteKind::Apply && !m_all && m_unitList.empty()) {
                 throw BadInput{"apply needs --units MAC,MAC,... or --all"};
             }
-            std::stringstream list(m_unitList);
-            for (std::string item; std::getline(list, item, ',');) {
-                macs.push_back(ParseMacArg(item));
+            for (const std::string& list : m_unitList) {
+                std::stringstream items(list);
+                for (std::string item; std::getline(items, item, ',');) {
+                    targets.push_back({ParseMacArg(item), 0, {}});
+                }
             }
-        } else {
-            macs.push_back(ParseMacArg(m_unit));
         }
-        const std::string note = m_kind == WriteKind::Restore ? restoreNote(doc, macs.front()) : std::string();
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (targets[i].mac == targets[j].mac) {
+                    throw BadInput{FormatMacDashed(targets[i].mac) + " is named twice"};
+                }
+            }
+        }
+
         std::vector<UnitOutcome> outcomes;
         std::vector<DeviceRecord> found;
         if (m_all) {
@@ -64,40 +89,74 @@ public:
             // In the order of their MACs, not of their replies: the same site, the same report.
             std::sort(found.begin(), found.end(),
                       [](const DeviceRecord& a, const DeviceRecord& b) { return a.mac < b.mac; });
+            for (const DeviceRecord& d : found) {
+                targets.push_back({d.mac, 0, {}});
+            }
         } else {
+            std::vector<MacAddress> macs;
+            for (const Target& t : targets) {
+                macs.push_back(t.mac);
+            }
             found = m_cli.find(macs, outcomes);
         }
+        const auto targetOf = [&](const MacAddress& mac) -> const Target& {
+            return *std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.mac == mac; });
+        };
         // Those that did not answer first, then the others in the order given.
         const std::size_t first = outcomes.size();
         outcomes.resize(first + found.size());
         m_cli.forEachUnit(found.size(), [&](UnitLink& link, std::size_t i) {
+            const Target& target = targetOf(found[i].mac);
             UnitOutcome& outcome = outcomes[first + i];
-            outcome.note = note;
-            return WriteUnit(m_cli, link, doc, found[i], m_kind, m_withIp, m_verify, outcome);
+            outcome.note = target.note;
+            return WriteUnit(m_cli, link, docs[target.document], found[i], m_kind, m_withIp, m_verify, outcome);
         });
         return m_cli.summary(outcomes, !found.empty());
     }
 
 private:
-    // A backup names the unit it was taken from; another unit's backup needs --force.
-    std::string restoreNote(const config::Document& doc, const MacAddress& target) const
+    // Every backup names the unit it was taken from and goes back to it; one backup may go onto
+    // the unit --unit names, another unit's only with --force.
+    void targetsOfBackups(std::vector<config::Document>& docs, std::vector<Target>& targets) const
     {
-        const auto& who = doc.unit();
-        if (!who || !who->mac) {
+        if (!m_unit.empty() && m_files.size() != 1) {
+            throw BadInput{"restore --unit takes one backup; several backups each go back to the unit they name"};
+        }
+        for (const std::string& file : m_files) {
+            docs.push_back(LoadDocument(file));
+            const config::Document& doc = docs.back();
+            const auto& who = doc.unit();
+            const std::optional<MacAddress> named = who ? who->mac : std::nullopt;
+            if (m_unit.empty()) {
+                if (!named) {
+                    throw BadInput{file + ": names no unit.mac; give the unit with --unit"};
+                }
+                targets.push_back({*named, docs.size() - 1, {}});
+                continue;
+            }
+            const MacAddress target = ParseMacArg(m_unit);
+            targets.push_back({target, docs.size() - 1, restoreNote(file, named, target)});
+        }
+    }
+
+    std::string restoreNote(const std::string& file, const std::optional<MacAddress>& named,
+                            const MacAddress& target) const
+    {
+        if (!named) {
             if (!m_force) {
-                throw BadInput{m_file +
+                throw BadInput{file +
                                ": names no unit.mac, so whose backup it is cannot be told; "
                                "add --force to restore it onto " +
                                FormatMacDashed(target) + " anyway"};
             }
             return "restored with --force: the file names no unit";
         }
-        if (*who->mac != target) {
+        if (*named != target) {
             if (!m_force) {
-                throw BadInput{m_file + ": is the backup of " + FormatMacDashed(*who->mac) + ", not of " +
+                throw BadInput{file + ": is the backup of " + FormatMacDashed(*named) + ", not of " +
                                FormatMacDashed(target) + "; add --force to restore it anyway"};
             }
-            return "restored with --force the backup of another unit (" + FormatMacDashed(*who->mac) + ")";
+            return "restored with --force the backup of another unit (" + FormatMacDashed(*named) + ")";
         }
         return {};
     }
@@ -105,8 +164,9 @@ private:
     Cli& m_cli;
     WriteKind m_kind;
     std::string m_file;
+    std::vector<std::string> m_files;
     std::string m_unit;
-    std::string m_unitList;
+    std::vector<std::string> m_unitList;
     bool m_all = false;
     bool m_withIp = false;
     bool m_verify = false;
