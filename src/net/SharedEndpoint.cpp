@@ -3,6 +3,8 @@
 
 #include "net/SharedEndpoint.h"
 
+#include "protocol/DeviceRecord.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -40,9 +42,14 @@ void SharedEndpoint::route(Bytes datagram)
         return;
     }
     if (reply->command == static_cast<std::uint8_t>(HostCommand::HC_DISCOVER)) {
+        MacAddress announced{};
+        for (std::size_t i = 0; i < announced.size(); ++i) {
+            const std::size_t at = kDiscoveryMacOffset + i;
+            announced[i] = at < datagram.size() ? datagram[at] : 0;
+        }
         bool any = false;
         for (Channel* c : m_channels) {
-            if (c->m_open) {
+            if (c->m_open && c->m_searching && (c->m_wanted.empty() || c->m_wanted.count(announced) != 0)) {
                 c->m_onDatagram(datagram);
                 any = true;
             }
@@ -112,6 +119,20 @@ void SharedEndpoint::Channel::release()
 {
     std::lock_guard lock(m_shared.m_mutex);
     m_claim.reset();
+}
+
+void SharedEndpoint::Channel::search(std::set<MacAddress> wanted)
+{
+    std::lock_guard lock(m_shared.m_mutex);
+    m_searching = true;
+    m_wanted = std::move(wanted);
+}
+
+void SharedEndpoint::Channel::stopSearching()
+{
+    std::lock_guard lock(m_shared.m_mutex);
+    m_searching = false;
+    m_wanted.clear();
 }
 
 void SharedEndpoint::Channel::open(DatagramHandler onDatagram, FailureHandler /*onFailure*/)

@@ -4,7 +4,9 @@
 // One endpoint on port 1901 shared by many sessions, so that one run serves many units at once.
 // Every session gets a channel (an Endpoint of its own) and claims the unit it serves; the
 // shared endpoint hands each received datagram to the channels it belongs to:
-//   - a discovery reply (command 2) to every open channel: a search hears every unit;
+//   - a discovery reply (command 2) to every channel that is searching for the unit it announces
+//     (its MAC in bytes 12-17), or for every unit: a link that only waits for its unit to come back
+//     after a restart hears that unit's replies, not the whole LAN's;
 //   - any other reply to the channel that claims the MAC in its bytes 4-9;
 //   - a reply whose bytes 4-9 are all zero names no unit: it goes to the claiming channel only
 //     while exactly one channel claims a unit (one unit served at a time, as before), and is
@@ -23,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,8 +75,12 @@ public:
 
     // From now on, replies carrying this MAC come to this channel (the previous claim ends).
     void claim(const MacAddress& mac);
-    // No unit's replies come here any more (discovery replies still do while it is open).
+    // No unit's replies come here any more.
     void release();
+    // Discovery replies of these units come here (of every unit when wanted is empty), until
+    // stopSearching().
+    void search(std::set<MacAddress> wanted);
+    void stopSearching();
 
     void open(DatagramHandler onDatagram, FailureHandler onFailure) override;
     void bindInterfaceSockets() override; // binds the shared endpoint's table once
@@ -88,6 +95,8 @@ private:
     // Guarded by the shared endpoint's mutex.
     DatagramHandler m_onDatagram;
     std::optional<MacAddress> m_claim;
+    bool m_searching = false;
+    std::set<MacAddress> m_wanted; // empty: every unit
     bool m_open = false;
 };
 

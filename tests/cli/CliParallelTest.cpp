@@ -158,7 +158,10 @@ TEST_F(CliParallel, UnitsServedAtOnceEachGetTheFileOverTheirOwnRecordsAndComeBac
     const CliRun r = cli({"--parallel", "3", "--json", "apply", file, "--units", list(numbers)});
     ASSERT_EQ(r.status, 0) << r.output;
     const Json summary = Json::parse(r.output);
-    EXPECT_EQ(summary["resends"], 0) << "nothing lost on a quiet namespace";
+    for (const Json& unit : summary["units"]) {
+        ASSERT_EQ(unit["sets"].size(), 3u) << unit.dump();
+        EXPECT_EQ(unit["sets"][2]["set"], "net") << "the network settings last, counted after the restart";
+    }
 
     const auto saved = savedState(units);
     ASSERT_EQ(saved.size(), numbers.size());

@@ -76,6 +76,8 @@ TEST_P(SharedRouting, EachDatagramReachesExactlyTheChannelsItBelongsTo)
 {
     const RouteCase& c = GetParam();
     Lab lab;
+    lab.channels[0]->search({});
+    lab.channels[1]->search({});
     if (c.claimA) {
         lab.channels[0]->claim(kA);
     }
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"ZeroMacWithTwoUnitsServedReachesNobody", Reply(10, kZero), true, true, false, false},
                       RouteCase{"ZeroMacWithOneUnitServedGoesToIt", Reply(10, kZero), false, true, false, true},
                       RouteCase{"ZeroMacWithNoUnitServedReachesNobody", Reply(10, kZero), false, false, false, false},
-                      RouteCase{"DiscoveryReachesEveryChannel", Discovery(kC), true, false, true, true},
+                      RouteCase{"DiscoveryReachesEveryChannelSearchingForAll", Discovery(kC), true, false, true, true},
                       RouteCase{"NotAReplyReachesNobody", Bytes{0xAA, 0x00, 0x01, 0x02, 0x02}, true, true, false,
                                 false}),
     [](const ::testing::TestParamInfo<RouteCase>& param) { return std::string(param.param.name); });
@@ -121,10 +123,32 @@ TEST(SharedEndpoint, AClaimMovesWithTheUnitAndAClosedChannelHearsNothing)
 
     lab.channels[1]->claim(kB);
     lab.channels[1]->close();
+    lab.channels[0]->search({});
+    lab.channels[1]->search({});
     lab.fake->inject(Reply(10, kB));
     lab.fake->inject(Discovery(kB));
     EXPECT_TRUE(lab.received[1].empty());
     EXPECT_EQ(lab.received[0].size(), 2u) << "the discovery reply still reaches the open channel";
+}
+
+TEST(SharedEndpoint, ADiscoveryReplyReachesOnlyTheSearchesThatWantItsUnit)
+{
+    Lab lab;
+    lab.fake->inject(Discovery(kA));
+    EXPECT_TRUE(lab.received[0].empty() && lab.received[1].empty()) << "nobody searching";
+    EXPECT_EQ(lab.shared->unrouted(), 1u);
+
+    lab.channels[0]->search({kA}); // waits for unit A to come back after its restart
+    lab.channels[1]->search({});   // lists every unit
+    lab.fake->inject(Discovery(kA));
+    lab.fake->inject(Discovery(kB));
+    EXPECT_EQ(lab.received[0].size(), 1u);
+    EXPECT_EQ(lab.received[1].size(), 2u);
+
+    lab.channels[0]->stopSearching();
+    lab.fake->inject(Discovery(kA));
+    EXPECT_EQ(lab.received[0].size(), 1u);
+    EXPECT_EQ(lab.received[1].size(), 3u);
 }
 
 TEST(SharedEndpoint, ChannelsSendThroughTheOneEndpointAndBindItOnce)

@@ -122,6 +122,7 @@ std::vector<DeviceRecord> UnitLink::search(const std::set<MacAddress>& wanted)
     // What came while this link was idle (other links' searches) is old news: take it in before
     // the search clears the rows, so that no earlier reply passes for an answer to this one.
     m_queue.runUntilIdle();
+    m_channel->search(wanted);
     m_session->OnSearch();
     runUntil(
         [&] {
@@ -133,6 +134,7 @@ std::vector<DeviceRecord> UnitLink::search(const std::set<MacAddress>& wanted)
             });
         },
         m_timings.search);
+    m_channel->stopSearching();
     return m_rows;
 }
 

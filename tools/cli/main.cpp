@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     app.add_option("--parallel", cli.parallel,
                    "units served at once by apply, write, restore, backup and commission (1: one after the other)")
         ->capture_default_str()
-        ->check(CLI::Range(1, 64));
+        ->check(CLI::Range(1, 256));
 
     std::vector<std::unique_ptr<Command>> commands;
     for (auto add : {AddSearch, AddRead, AddBackup, AddDiff, AddWrite, AddRestore, AddApply, AddSetIp, AddSetMac,
