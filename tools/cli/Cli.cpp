@@ -261,33 +261,67 @@ bool AbsentPhone(const std::optional<Json>& v)
 
 } // namespace
 
-std::optional<Fleet::Later> WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit,
-                                      WriteKind kind, bool withIp, bool verify, UnitOutcome& outcome)
+std::optional<PreparedWrite> PrepareWrite(Cli& cli, UnitLink& link, const config::Document& doc,
+                                          const DeviceRecord& unit, WriteKind kind, bool withIp, UnitOutcome& outcome)
 {
     outcome.mac = unit.mac;
     if (StepResult r = link.select(unit.mac); !r.ok()) {
         outcome.error = r.error;
         return std::nullopt;
     }
+    PreparedWrite prepared;
     const std::vector<std::string> sets = doc.sets();
-    config::UnitConfig target = ReadSets(link, sets, outcome, cli);
-    const std::size_t readFailures = outcome.sets.size();
-    const std::optional<NetRecord> ownNet = target.net;
-    config::Overlay(doc, target,
+    prepared.read = ReadSets(link, sets, outcome, cli);
+    prepared.target = prepared.read;
+    const std::optional<NetRecord>& ownNet = prepared.read.net;
+    config::Overlay(doc, prepared.target,
                     kind == WriteKind::Restore ? config::OverlayMode::Restore : config::OverlayMode::Apply);
-    if (kind == WriteKind::Apply && !withIp && ownNet && target.net) {
-        target.net->staticIp = ownNet->staticIp; // its own address stays
+    if (kind == WriteKind::Apply && !withIp && ownNet && prepared.target.net) {
+        prepared.target.net->staticIp = ownNet->staticIp; // its own address stays
     }
-    // The network record last: the unit restarts after it.
-    std::vector<std::string> order = sets;
-    std::stable_partition(order.begin(), order.end(), [](const std::string& s) { return s != "net"; });
-    for (const std::string& set : order) {
+    // The network record last: the unit restarts after it. A set whose read failed is not
+    // written: the fields the file does not name would be unknown.
+    for (const std::string& set : sets) {
         const bool readFailed =
-            std::any_of(outcome.sets.begin(), outcome.sets.begin() + static_cast<long>(readFailures),
-                        [&](const SetOutcome& s) { return s.set == set; });
-        if (readFailed) {
-            continue; // not written: the fields the file does not name would be unknown
+            std::any_of(outcome.sets.begin(), outcome.sets.end(), [&](const SetOutcome& s) { return s.set == set; });
+        if (!readFailed) {
+            prepared.order.push_back(set);
         }
+    }
+    std::stable_partition(prepared.order.begin(), prepared.order.end(),
+                          [](const std::string& s) { return s != "net"; });
+    return prepared;
+}
+
+std::vector<config::FieldChange> PreparedWrite::changes() const
+{
+    const auto asDocument = [this](const config::UnitConfig& cfg) {
+        config::UnitConfig only;
+        for (const std::string& set : order) {
+            const config::UnitConfig one = OnlySet(cfg, set);
+            only.net = one.net ? one.net : only.net;
+            only.base = one.base ? one.base : only.base;
+            only.gprs = one.gprs ? one.gprs : only.gprs;
+            only.channels = one.channels ? one.channels : only.channels;
+            only.relays = one.relays ? one.relays : only.relays;
+            only.slots = one.slots ? one.slots : only.slots;
+            only.led = one.led ? one.led : only.led;
+        }
+        return config::CheckDocument(config::ToDocument(only), "unit").document;
+    };
+    const auto left = asDocument(read);
+    const auto right = asDocument(target);
+    if (!left || !right) {
+        return {};
+    }
+    return Differences(*left, *right);
+}
+
+std::optional<Fleet::Later> WritePrepared(Cli& cli, UnitLink& link, const DeviceRecord& unit,
+                                          const PreparedWrite& prepared, bool verify, UnitOutcome& outcome)
+{
+    const config::UnitConfig& target = prepared.target;
+    for (const std::string& set : prepared.order) {
         cli.progress(FormatMacDashed(unit.mac) + ": writing " + set);
         if (set == "net" && target.net) {
             // The last set: the unit restarts now and has nothing to be served meanwhile.
@@ -314,6 +348,16 @@ std::optional<Fleet::Later> WriteUnit(Cli& cli, UnitLink& link, const config::Do
         outcome.sets.push_back({set, r.error});
     }
     return std::nullopt;
+}
+
+std::optional<Fleet::Later> WriteUnit(Cli& cli, UnitLink& link, const config::Document& doc, const DeviceRecord& unit,
+                                      WriteKind kind, bool withIp, bool verify, UnitOutcome& outcome)
+{
+    const std::optional<PreparedWrite> prepared = PrepareWrite(cli, link, doc, unit, kind, withIp, outcome);
+    if (!prepared) {
+        return std::nullopt;
+    }
+    return WritePrepared(cli, link, unit, *prepared, verify, outcome);
 }
 
 // Two absent phones are the same number, even when one unit still keeps old digits for it: a write

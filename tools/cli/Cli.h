@@ -120,6 +120,25 @@ enum class WriteKind
     Apply,
 };
 
+// What a write will do to one unit: the sets as read from it, the same with the document laid
+// over them, and the sets to write in their order (those read, the network record last).
+struct PreparedWrite
+{
+    config::UnitConfig read;
+    config::UnitConfig target;
+    std::vector<std::string> order;
+    // The fields that differ between read and target, in the sets to write.
+    std::vector<config::FieldChange> changes() const;
+};
+
+// Selects the unit and reads every set the document names (failures into outcome); nothing when
+// the unit cannot be selected.
+std::optional<PreparedWrite> PrepareWrite(Cli& cli, UnitLink& link, const config::Document& doc,
+                                          const DeviceRecord& unit, WriteKind kind, bool withIp, UnitOutcome& outcome);
+// Writes the prepared sets; the network record's confirmation is returned for later (WriteUnit).
+std::optional<Fleet::Later> WritePrepared(Cli& cli, UnitLink& link, const DeviceRecord& unit,
+                                          const PreparedWrite& prepared, bool verify, UnitOutcome& outcome);
+
 // Selects the unit, reads every set the document names, overlays the document and writes each set
 // that was read, the network record last. The network record counts once the unit answers again
 // after its restart and reads back as written; that part is returned for the fleet to do when the

@@ -20,5 +20,6 @@ std::unique_ptr<Command> AddApply(CLI::App& app, Cli& cli);        // WriteComma
 std::unique_ptr<Command> AddSetIp(CLI::App& app, Cli& cli);        // NetCommands.cpp: set-ip, set-mac,
 std::unique_ptr<Command> AddSetMac(CLI::App& app, Cli& cli);       //   factory-reset
 std::unique_ptr<Command> AddFactoryReset(CLI::App& app, Cli& cli); //
+std::unique_ptr<Command> AddCommission(CLI::App& app, Cli& cli);   // CommissionCommand.cpp
 
 } // namespace rv::cli
