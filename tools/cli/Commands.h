@@ -21,5 +21,6 @@ std::unique_ptr<Command> AddSetIp(CLI::App& app, Cli& cli);        // NetCommand
 std::unique_ptr<Command> AddSetMac(CLI::App& app, Cli& cli);       //   factory-reset
 std::unique_ptr<Command> AddFactoryReset(CLI::App& app, Cli& cli); //
 std::unique_ptr<Command> AddCommission(CLI::App& app, Cli& cli);   // CommissionCommand.cpp
+std::unique_ptr<Command> AddSurvey(CLI::App& app, Cli& cli);       // SurveyCommand.cpp
 
 } // namespace rv::cli

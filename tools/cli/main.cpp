@@ -55,7 +55,7 @@ int main(int argc, char** argv)
 
     std::vector<std::unique_ptr<Command>> commands;
     for (auto add : {AddSearch, AddRead, AddBackup, AddDiff, AddWrite, AddRestore, AddApply, AddSetIp, AddSetMac,
-                     AddFactoryReset, AddCommission}) {
+                     AddFactoryReset, AddCommission, AddSurvey}) {
         commands.push_back(add(app, cli));
     }
 
