@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,16 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {FindingKind::OutsideSubnets},
                    2},
         SurveyCase{"AddressConflict", {UnitAt(1, 51), UnitAt(2, 51)}, {}, Hold::Nothing, {FindingKind::SameAddress}, 2},
-        SurveyCase{"OneMacTwice",
-                   {UnitAt(1, 51),
-                    [] {
-                        sim::SimUnit u = UnitAt(1, 52);
-                        return u;
-                    }()},
-                   {},
-                   Hold::Nothing,
-                   {FindingKind::SameMac},
-                   2},
+        // Unit 1 twice: one MAC from two addresses.
+        SurveyCase{"OneMacTwice", {UnitAt(1, 51), UnitAt(1, 52)}, {}, Hold::Nothing, {FindingKind::SameMac}, 2},
         SurveyCase{
             "VersionRefused", {UnitAt(1, 51)}, {"--version", "1200"}, Hold::Nothing, {FindingKind::VersionRefused}, 1},
         SurveyCase{"SearchOnly",
