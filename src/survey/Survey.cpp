@@ -311,7 +311,8 @@ std::vector<Finding> Assess(const Report& report)
         }
         findings.push_back(
             {FindingKind::SameAddress,
-             "Units " + names + " all answer with " + AddressText(address) + " (an address conflict).",
+             "Units " + names + (macs.size() == 2 ? " both" : " all") + " answer with " + AddressText(address) +
+                 " (an address conflict).",
              "Give each its own address: rvconfig-cli set-ip --unit " + FormatMacDashed(macs.back()) + " ADDRESS."});
     }
     for (const auto& [mac, addresses] : byMac) {

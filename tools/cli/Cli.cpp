@@ -293,7 +293,35 @@ std::optional<PreparedWrite> PrepareWrite(Cli& cli, UnitLink& link, const config
     return prepared;
 }
 
-std::vector<config::FieldChange> PreparedWrite::changes() const
+namespace {
+
+// The value a document gives the changed field, when it names it.
+std::optional<Json> NamedValue(const Json& doc, const config::FieldChange& c)
+{
+    if (!doc.contains(c.set)) {
+        return std::nullopt;
+    }
+    const Json& set = doc[c.set];
+    const Json* record = &set;
+    if (c.number != 0) {
+        record = nullptr;
+        for (const Json& entry : set) {
+            for (const char* key : {"channel", "relay", "slot"}) {
+                if (entry.is_object() && entry.value(key, Json()) == Json(c.number)) {
+                    record = &entry;
+                }
+            }
+        }
+    }
+    if (record == nullptr || !record->is_object() || !record->contains(c.field)) {
+        return std::nullopt;
+    }
+    return (*record)[c.field];
+}
+
+} // namespace
+
+std::vector<config::FieldChange> PreparedWrite::changes(const config::Document& doc) const
 {
     const auto asDocument = [this](const config::UnitConfig& cfg) {
         config::UnitConfig only;
@@ -314,7 +342,13 @@ std::vector<config::FieldChange> PreparedWrite::changes() const
     if (!left || !right) {
         return {};
     }
-    return Differences(*left, *right);
+    std::vector<config::FieldChange> found = Differences(*left, *right);
+    for (config::FieldChange& c : found) {
+        if (std::optional<Json> named = NamedValue(doc.json(), c); named && named->is_string()) {
+            c.right = std::move(named);
+        }
+    }
+    return found;
 }
 
 std::optional<Fleet::Later> WritePrepared(Cli& cli, UnitLink& link, const DeviceRecord& unit,

@@ -127,8 +127,10 @@ struct PreparedWrite
     config::UnitConfig read;
     config::UnitConfig target;
     std::vector<std::string> order;
-    // The fields that differ between read and target, in the sets to write.
-    std::vector<config::FieldChange> changes() const;
+    // The fields that differ between read and target, in the sets to write; a field the document
+    // names shows the document's value (a text keeps the unit's stale bytes after its end, which
+    // would show as hexadecimal).
+    std::vector<config::FieldChange> changes(const config::Document& doc) const;
 };
 
 // Selects the unit and reads every set the document names (failures into outcome); nothing when

@@ -121,7 +121,7 @@ public:
             const std::optional<PreparedWrite> prepared =
                 PrepareWrite(m_cli, link, u.document, found[i], WriteKind::Apply, u.staticIp.has_value(), outcomes[i]);
             if (prepared) {
-                line.changes = prepared->changes();
+                line.changes = prepared->changes(u.document);
             }
             if (!prepared || !outcomes[i].ok() || m_dryRun) {
                 return std::nullopt;
