@@ -110,7 +110,7 @@ Report RunSurvey(const SurveyOptions& options)
     // Whether anything else holds the port: a socket that does not offer to share it cannot bind
     // beside one that does, nor beside one that does not.
     SocketHandle probe = platform::OpenUdpSocket();
-    if (!platform::BindSocket(probe, 0, options.port)) {
+    if (!options.callerHoldsPort && !platform::BindSocket(probe, 0, options.port)) {
         report.portFree = false;
         report.portError = platform::LastSocketError();
     }

@@ -31,6 +31,11 @@ struct SurveyOptions
     int attempts = 2;
     // The PC's interfaces; empty: LocalIpv4Interfaces().
     std::function<std::vector<Ipv4Interface>()> interfaces;
+    // The caller holds the port itself (the GUI's own endpoint): that the port cannot be had
+    // alone is then no finding. The caller should close its interface sockets for the survey
+    // (Endpoint::closeInterfaceSockets) and bind them again after it: a unicast reply reaches only
+    // one of two sockets bound to the same address and port.
+    bool callerHoldsPort = false;
 };
 
 enum class FindingKind

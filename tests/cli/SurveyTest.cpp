@@ -45,6 +45,7 @@ struct SurveyCase
     Hold hold;
     std::set<FindingKind> expected;
     std::size_t unitsSeen;
+    bool callerHolds = false; // the socket on the port is the caller's own (the GUI's endpoint)
 };
 
 class Survey : public CliLab, public ::testing::WithParamInterface<SurveyCase>
@@ -65,6 +66,7 @@ protected:
         survey::SurveyOptions options;
         options.search = std::chrono::milliseconds(500);
         options.reply = std::chrono::milliseconds(400);
+        options.callerHoldsPort = GetParam().callerHolds;
         const survey::Report report = survey::RunSurvey(options);
         platform::CloseSocket(held);
         return report;
@@ -114,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {FindingKind::NoNetSettings},
                    2},
         SurveyCase{"PortHeldBySomeoneWhoShares", {UnitAt(1, 51)}, {}, Hold::Shared, {FindingKind::PortHeld}, 1},
+        SurveyCase{"PortSharedWithTheCallerItself", {UnitAt(1, 51)}, {}, Hold::Shared, {}, 1, true},
         SurveyCase{"PortHeldExclusively",
                    {UnitAt(1, 51)},
                    {},
