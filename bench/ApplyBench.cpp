@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Figures of rvconfig-cli on a site: the backup of one unit, then that file applied to the 40
-// other units in one run, against the same file applied to each of them in a run of its own.
+// other units in one run (up to --parallel of them served at once), against the same file applied
+// to one unit in a run of its own. With --sweep, the 40-unit apply again for each --parallel value
+// given, with the requests the command line had to send again for want of an answer (a lost or
+// late reply), so that the largest value served without a lost reply can be read off.
 // rvunit-sim plays the 41 units in one network namespace, the command line runs as a child
 // process in the PC's namespace (the lab of the end-to-end tests, tests/support/Netns.h). For
 // every run: its wall time, and its CPU time (user + system) as wait4() reports it for the child.
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,14 +42,16 @@ using rv::test::NetnsProcess;
 struct Settings
 {
     int rounds = 3;
-    int units = 40;   // units the file is applied to; the simulator plays one more
-    int singles = -1; // units applied one at a time per round; all of them unless given
-    // The command line's timings. The simulator answers again at once after a network write, so
-    // the restart wait is shortened from its 3000 ms default; the rest are the defaults.
+    int units = 40;  // units the file is applied to; the simulator plays one more
+    int singles = 3; // units applied one at a time per round (each in a run of its own)
+    int parallel = 8;
+    std::vector<int> sweep; // --parallel values tried with the 40-unit apply after the rounds
+    // The command line's timings: its defaults, the restart wait of the product included (the
+    // simulator answers again at once, a real unit after about 3 s).
     int searchMs = 2000;
     int replyMs = 1000;
     int pollUs = 1000;
-    int restartWaitMs = 200;
+    int restartWaitMs = 3000;
     int restartTimeoutMs = 10000;
 };
 
@@ -122,6 +128,13 @@ ChildRun RunInNamespace(const std::string& ns, const std::string& program, const
     return run;
 }
 
+// The "resends" of the command line's JSON summary: requests sent again for want of an answer.
+long Resends(const std::string& output)
+{
+    const std::size_t at = output.find("\"resends\":");
+    return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 11);
+}
+
 void PrintFigure(const char* what, const std::vector<double>& wall, const std::vector<double>& cpu)
 {
     const Stats w = statsOf(wall);
@@ -133,8 +146,9 @@ void PrintFigure(const char* what, const std::vector<double>& wall, const std::v
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: rv_apply_bench [--rounds N] [--units N] [--singles N] [--search-time MS]\n"
-                 "         [--reply-timeout MS] [--poll-interval US] [--restart-wait MS] [--restart-timeout MS]\n");
+                 "usage: rv_apply_bench [--rounds N] [--units N] [--singles N] [--parallel N] [--sweep N,N,...]\n"
+                 "         [--search-time MS] [--reply-timeout MS] [--poll-interval US] [--restart-wait MS]\n"
+                 "         [--restart-timeout MS]\n");
     return 2;
 }
 
@@ -152,6 +166,13 @@ int main(int argc, char** argv)
             s.units = value();
         } else if (arg == "--singles") {
             s.singles = value();
+        } else if (arg == "--parallel") {
+            s.parallel = value();
+        } else if (arg == "--sweep" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string item; std::getline(list, item, ',');) {
+                s.sweep.push_back(std::atoi(item.c_str()));
+            }
         } else if (arg == "--search-time") {
             s.searchMs = value();
         } else if (arg == "--reply-timeout") {
@@ -166,11 +187,8 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (s.singles < 0) {
-        s.singles = s.units;
-    }
-    if (s.rounds < 1 || s.units < 1 || s.singles > s.units || s.searchMs < 1 || s.replyMs < 1 || s.pollUs < 1 ||
-        s.restartWaitMs < 0 || s.restartTimeoutMs < 1) {
+    if (s.rounds < 1 || s.units < 1 || s.singles < 0 || s.singles > s.units || s.parallel < 1 || s.searchMs < 1 ||
+        s.replyMs < 1 || s.pollUs < 1 || s.restartWaitMs < 0 || s.restartTimeoutMs < 1) {
         return usage();
     }
     if (const auto unavailable = rv::test::NetnsUnavailable()) {
@@ -203,7 +221,8 @@ int main(int argc, char** argv)
     std::printf("== rvconfig-cli: backup of unit 1, apply to units 2 to %d (rvunit-sim --units %d), %d rounds ==\n",
                 s.units + 1, s.units + 1, s.rounds);
     std::printf("timings:%s\n", timingText.c_str());
-    std::printf("single-unit applies per round: %d (units 2 to %d, one run each)\n", s.singles, s.singles + 1);
+    std::printf("apply in one run: --parallel %d; single-unit applies per round: %d (units 2 to %d, one run each)\n",
+                s.parallel, s.singles, s.singles + 1);
 
     const std::string backupFile = lab.tempPath("unit1.json");
     const std::string logFile = lab.tempPath("cli.log");
@@ -220,58 +239,75 @@ int main(int argc, char** argv)
         std::printf("%s failed (exit %d):\n%s\n", what, r.exitCode, r.output.c_str());
         return 1;
     };
+    const auto apply = [&](int parallel, const std::string& units) {
+        return cli({"--parallel", std::to_string(parallel), "--json", "apply", backupFile, "--units", units});
+    };
 
-    std::vector<double> backupWall, backupCpu, applyWall, applyCpu, sumWall, sumCpu, singleWall, singleCpu;
+    std::vector<double> backupWall, backupCpu, applyWall, applyCpu, singleWall, singleCpu;
+    long applyResends = 0;
     for (int round = 0; round < s.rounds; ++round) {
         const ChildRun backup = cli({"backup", "--unit", UnitMac(1), "-o", backupFile});
         if (backup.exitCode != 0) {
             return failed("backup", backup);
         }
-        const ChildRun apply = cli({"apply", backupFile, "--units", unitList});
-        if (apply.exitCode != 0) {
-            return failed("apply", apply);
+        const ChildRun many = apply(s.parallel, unitList);
+        if (many.exitCode != 0) {
+            return failed("apply", many);
         }
-        double roundSumWall = 0;
-        double roundSumCpu = 0;
+        applyResends += Resends(many.output);
+        std::string singles;
         for (int n = 2; n <= s.singles + 1; ++n) {
-            const ChildRun one = cli({"apply", backupFile, "--units", UnitMac(n)});
+            const ChildRun one = apply(s.parallel, UnitMac(n));
             if (one.exitCode != 0) {
                 return failed("single apply", one);
             }
-            roundSumWall += one.wallMs;
-            roundSumCpu += one.cpuMs;
             singleWall.push_back(one.wallMs);
             singleCpu.push_back(one.cpuMs);
+            char text[64];
+            std::snprintf(text, sizeof text, " %.1f ms (CPU %.1f)", one.wallMs, one.cpuMs);
+            singles += text;
         }
-        std::printf("round %d: backup %.1f ms (CPU %.1f), apply to %d: %.1f ms (CPU %.1f), %d single applies: sum "
-                    "%.1f ms (CPU %.1f)\n",
-                    round + 1, backup.wallMs, backup.cpuMs, s.units, apply.wallMs, apply.cpuMs, s.singles, roundSumWall,
-                    roundSumCpu);
+        std::printf("round %d: backup %.1f ms (CPU %.1f), apply to %d: %.1f ms (CPU %.1f, %ld sent again); "
+                    "single applies:%s\n",
+                    round + 1, backup.wallMs, backup.cpuMs, s.units, many.wallMs, many.cpuMs, Resends(many.output),
+                    singles.c_str());
         std::fflush(stdout);
         backupWall.push_back(backup.wallMs);
         backupCpu.push_back(backup.cpuMs);
-        applyWall.push_back(apply.wallMs);
-        applyCpu.push_back(apply.cpuMs);
-        sumWall.push_back(roundSumWall);
-        sumCpu.push_back(roundSumCpu);
+        applyWall.push_back(many.wallMs);
+        applyCpu.push_back(many.cpuMs);
     }
 
     std::printf("-- medians over the rounds (min to max) --\n");
     PrintFigure("backup, 1 unit", backupWall, backupCpu);
     const std::string applyName = "apply, " + std::to_string(s.units) + " units in one run";
     PrintFigure(applyName.c_str(), applyWall, applyCpu);
-    const std::string sumName = "sum of " + std::to_string(s.singles) + " single-unit applies";
-    PrintFigure(sumName.c_str(), sumWall, sumCpu);
-    PrintFigure("one single-unit apply", singleWall, singleCpu);
-    if (s.singles > 0) {
-        // The single-unit sum scaled to all the units, when only some were applied one at a time.
-        const double scale = static_cast<double>(s.units) / s.singles;
-        const double wall = statsOf(sumWall).median * scale;
-        const double cpu = statsOf(sumCpu).median * scale;
-        std::printf("apply in one run / %d single applies: wall %.2f, CPU %.2f\n", s.units,
-                    statsOf(applyWall).median / wall, statsOf(applyCpu).median / cpu);
-        std::printf("restart waits (fixed): %d ms per unit, %d ms of each %d-unit run\n", s.restartWaitMs,
-                    s.restartWaitMs * s.units, s.units);
+    if (!singleWall.empty()) {
+        PrintFigure("apply, 1 unit", singleWall, singleCpu);
+        std::printf("%d units / 1 unit: wall %.2f; CPU per unit %.1f ms in the %d-unit run, %.1f ms alone\n", s.units,
+                    statsOf(applyWall).median / statsOf(singleWall).median, statsOf(applyCpu).median / s.units, s.units,
+                    statsOf(singleCpu).median);
+    }
+    std::printf("requests sent again in the %d-unit runs: %ld\n", s.units, applyResends);
+
+    if (!s.sweep.empty()) {
+        std::printf("-- --parallel sweep: apply to %d units, one run each --\n", s.units);
+        int largestClean = 0;
+        for (int parallel : s.sweep) {
+            const ChildRun run = apply(parallel, unitList);
+            if (run.exitCode != 0) {
+                std::printf("--parallel %3d: exit %d\n", parallel, run.exitCode);
+                continue;
+            }
+            const long resends = Resends(run.output);
+            std::printf("--parallel %3d: wall %9.1f ms, CPU %7.1f ms (%.1f ms a unit), %ld sent again\n", parallel,
+                        run.wallMs, run.cpuMs, run.cpuMs / s.units, resends);
+            std::fflush(stdout);
+            if (resends == 0) {
+                largestClean = std::max(largestClean, parallel);
+            }
+        }
+        std::printf("largest --parallel without a request sent again: %d\n", largestClean);
     }
     sim.stop();
     return 0;

@@ -5,7 +5,7 @@
 # swing, so keep the load with them and compare medians.
 #
 #   sudo bench/run-figures.sh                   # every benchmark, about 20 minutes
-#   sudo bench/run-figures.sh flood startup     # only some: session startup idle search flood
+#   sudo bench/run-figures.sh flood startup     # only some: session startup idle search flood apply
 #
 # BUILD (default build) names the build directory, OUT (default BUILD/bench-figures-<date>)
 # where the outputs go. Needs root (network namespaces) and, for the X11 figures, xvfb-run.
@@ -15,10 +15,10 @@ build=${BUILD:-build}
 out=${OUT:-$build/bench-figures-$(date +%Y%m%d-%H%M%S)}
 parts=("$@")
 if [ ${#parts[@]} -eq 0 ]; then
-    parts=(session startup idle search flood)
+    parts=(session startup idle search flood apply)
 fi
 
-cmake --build "$build" --target rv_bench rv_gui_bench rv_flood_bench rv_startup_bench
+cmake --build "$build" --target rv_bench rv_gui_bench rv_flood_bench rv_startup_bench rv_apply_bench
 mkdir -p "$out"
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb)
 
@@ -53,6 +53,11 @@ for part in "${parts[@]}"; do
         run search-offscreen "$build/bench/rv_gui_bench" --units 1000,5000,10000 --rounds 5
         run search-xcb "${xvfb[@]}" "$build/bench/rv_gui_bench" --units 1000,5000,10000 --rounds 5
         run search-broadcast "$build/bench/rv_gui_bench" --units 10000 --rounds 3 --reply-to broadcast
+        ;;
+    apply)
+        run apply "$build/bench/rv_apply_bench"
+        run apply-no-restart-wait "$build/bench/rv_apply_bench" --restart-wait 0
+        run apply-sweep "$build/bench/rv_apply_bench" --rounds 1 --singles 0 --restart-wait 0 --sweep 1,2,4,8,16,32,40
         ;;
     flood)
         run flood "$build/bench/rv_flood_bench" --rounds 5

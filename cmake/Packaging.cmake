@@ -15,8 +15,6 @@ and their parameter sets: base, GPRS/SMS, channels, relays, ModBus slots and
 LED panel. The package holds the desktop tool (rvconfig), its command line for
 scripts and whole sites (rvconfig-cli) and a simulated unit for tests and
 demos (rvunit-sim).")
-set(RV_PACKAGE_MAINTAINER "rvconfig developers <rvconfig@example.com>"
-    CACHE STRING "Maintainer named in the packages (name <address>)")
 set(CPACK_PACKAGE_CONTACT "${RV_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 

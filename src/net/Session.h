@@ -151,6 +151,8 @@ public:
     // summary, as the InfoLog says.
     std::uint32_t givenUpMask(BatchKind kind) const;
     static std::uint32_t fullMask(BatchKind kind);
+    // Records of any batch sent again because their reply did not come in time; any thread.
+    std::uint64_t batchResends() const { return m_batchResends.load(); }
     // How long one attempt of a record waits for its reply before it is sent again or given up:
     // 801 poll intervals, an interval being SessionOptions::pollInterval for channels and ten of
     // them for relays and slots (the unit answers those more slowly).
@@ -292,6 +294,7 @@ private:
     std::array<std::uint64_t, kBatchKinds> m_armings{};
     // Per kind, the records given up in its last batch: zeroed by arming, set by the transfer thread.
     std::array<std::atomic<std::uint32_t>, kBatchKinds> m_givenUp{};
+    std::atomic<std::uint64_t> m_batchResends{0};
     std::thread m_transferThread;
 };
 

@@ -102,6 +102,9 @@ void Session::serveBatch(const BatchDescriptor& batch)
             // now on count; those to this record's earlier sends, late as they may be, still do.
             done.fetch_and(~bit);
         }
+        if (timeouts > 0) {
+            m_batchResends.fetch_add(1);
+        }
         sendBatchRecord(kind, static_cast<std::uint8_t>(batch.firstCode + i));
         if (channelRead) {
             postRefresh();

@@ -17,6 +17,7 @@
 namespace rv {
 
 inline constexpr std::size_t kDiscoveryIpOffset = 8;
+inline constexpr std::size_t kDiscoveryMacOffset = 12;
 inline constexpr std::size_t kDiscoveryFirmwareOffset = 18;
 inline constexpr std::size_t kDiscoveryNameOffset = 22;
 

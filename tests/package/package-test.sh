@@ -3,6 +3,7 @@
 # package-test.sh BUILD_DIR VERSION: packs the build folder as a Debian package with cpack,
 # installs it into a scratch root and starts the installed programs from there:
 #  - the package's fields and its computed Depends line;
+#  - lintian finds no error and no warning;
 #  - as root, dpkg installs it into the scratch root against this machine's package database, so
 #    every dependency must be satisfied here; otherwise dpkg-deb unpacks it;
 #  - the desktop entry is valid and its Exec and Icon are where it says;
@@ -16,7 +17,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate file timeout; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate file timeout lintian man; do
     if ! command -v "$tool" > /dev/null; then
         echo "SKIP: $tool is missing (scripts/setup.sh installs the packages of scripts/packages.txt)"
         exit 77
@@ -74,6 +75,14 @@ done
 check "Depends lacks fonts-wqy-zenhei: $depends" grep -Eq '(^|, )fonts-wqy-zenhei(,|$)' <<< "$depends"
 check "Depends names qt6-translations-l10n: $depends" lacks qt6-translations-l10n "$depends"
 
+echo "== lintian"
+# No error and no warning is kept: a tag at either level fails the test. Informational tags (I:)
+# are printed and accepted: hardening-no-bindnow and hardening-no-fortify-functions (the build
+# does not add Debian's hardening flags) and binary-has-unneeded-section (.comment).
+lintian --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
+grep -v '^running with root privileges' "$work/lintian.log" || true
+check "lintian reports errors or warnings (see above)" lacks '^[EW]: ' "$(cat "$work/lintian.log")"
+
 echo "== install into a scratch root"
 root="$work/root"
 admin="$root/var/lib/dpkg"
@@ -105,7 +114,11 @@ expect=(usr/bin/rvconfig usr/bin/rvconfig-cli usr/bin/rvunit-sim usr/share/appli
 for f in "${expect[@]}"; do
     check "$f is missing" test -f "$root/$f"
 done
+check "usr/share/doc/rvconfig/changelog.gz is missing" test -f "$root/usr/share/doc/rvconfig/changelog.gz"
 for exe in rvconfig rvconfig-cli rvunit-sim; do
+    page="$root/usr/share/man/man1/$exe.1.gz"
+    check "$exe has no manual page" test -f "$page"
+    check "man cannot render the page of $exe" sh -c "MANROFFSEQ='' MANWIDTH=80 man -l '$page' 2> /dev/null | grep -q '^NAME'"
     check "$exe is not executable" test -x "$root/usr/bin/$exe"
     check "$exe is not stripped" stripped "$root/usr/bin/$exe"
 done

@@ -5,7 +5,6 @@
 
 #include "UnitLink.h"
 
-#include "net/UdpEndpoint.h"
 #include "protocol/HostFrame.h"
 #include "protocol/ParamFrame.h"
 #include "protocol/TextConv.h"
@@ -65,14 +64,21 @@ private:
     UnitLink& m_link;
 };
 
-UnitLink::UnitLink(const LinkTimings& timings, std::function<void(const std::string&)> progress)
+UnitLink::UnitLink(SharedEndpoint& shared, const LinkTimings& timings, std::function<void(const std::string&)> progress)
     : m_timings(timings), m_progress(std::move(progress)), m_view(std::make_unique<View>(*this))
 {
     SessionOptions options;
     options.pollInterval = timings.pollInterval;
     options.onlySelectedUnitReplies = true;
-    m_session = std::make_unique<Session>(*m_view, std::make_unique<UdpEndpoint>(), options);
+    std::unique_ptr<SharedEndpoint::Channel> channel = shared.makeChannel();
+    m_channel = channel.get();
+    m_session = std::make_unique<Session>(*m_view, std::move(channel), options);
     m_session->start();
+}
+
+std::uint64_t UnitLink::resends() const
+{
+    return m_resends + m_session->batchResends();
 }
 
 UnitLink::~UnitLink()
@@ -113,6 +119,10 @@ void UnitLink::observe(ByteView datagram)
 
 std::vector<DeviceRecord> UnitLink::search(const std::set<MacAddress>& wanted)
 {
+    // What came while this link was idle (other links' searches) is old news: take it in before
+    // the search clears the rows, so that no earlier reply passes for an answer to this one.
+    m_queue.runUntilIdle();
+    m_channel->search(wanted);
     m_session->OnSearch();
     runUntil(
         [&] {
@@ -124,13 +134,18 @@ std::vector<DeviceRecord> UnitLink::search(const std::set<MacAddress>& wanted)
             });
         },
         m_timings.search);
+    m_channel->stopSearching();
     return m_rows;
 }
 
 StepResult UnitLink::select(const MacAddress& mac)
 {
+    m_queue.runUntilIdle(); // see search()
     m_session->m_bUnitSelected = 0;
+    // From here on this unit's replies come to this link, and no other unit's.
+    m_channel->claim(mac);
     for (int attempt = 0; attempt < m_timings.attempts; ++attempt) {
+        m_resends += attempt > 0 ? 1 : 0;
         const unsigned before = m_netReplies;
         m_session->OnDblclkDeviceList(FormatMacPlain(mac));
         if (runUntil([&] { return m_netReplies != before; }, m_timings.reply)) {
@@ -144,6 +159,7 @@ StepResult UnitLink::singleRecord(std::uint8_t code, const std::function<void()>
 {
     m_versionRefused = false;
     for (int attempt = 0; attempt < m_timings.attempts; ++attempt) {
+        m_resends += attempt > 0 ? 1 : 0;
         m_acked.erase(code);
         send();
         runUntil([&] { return m_acked.count(code) != 0 || m_versionRefused; }, m_timings.reply);
@@ -239,6 +255,11 @@ StepResult UnitLink::readSet(const std::string& set, config::UnitConfig& config)
 StepResult UnitLink::awaitReturn(const MacAddress& mac, NetRecord& readBack)
 {
     m_queue.runFor(m_timings.restartWait);
+    return findAgain(mac, readBack);
+}
+
+StepResult UnitLink::findAgain(const MacAddress& mac, NetRecord& readBack)
+{
     const auto deadline = std::chrono::steady_clock::now() + m_timings.restartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         const auto rows = search({mac});
@@ -258,15 +279,10 @@ StepResult UnitLink::writeSet(const std::string& set, const config::UnitConfig& 
     ParamRecords& r = s.records();
     if (set == "net" && config.net) {
         const MacAddress mac = s.selectedMac();
-        s.netRecord() = *config.net;
+        sendNet(*config.net);
         m_progress("writing net; waiting for the unit to restart");
-        s.writeNetRecord();
-        NetRecord back;
-        StepResult result = awaitReturn(mac, back);
-        if (result.ok() && !(back == *config.net)) {
-            result.error = "the unit answered again, but its network settings read back differ from those written";
-        }
-        return result;
+        m_queue.runFor(m_timings.restartWait);
+        return confirmNet(mac, *config.net);
     }
     // The record goes into the session before every send, not once: a late reply of the read
     // before (or of any read) overwrites the session's record when it comes, and a send after it
@@ -312,6 +328,27 @@ StepResult UnitLink::writeSet(const std::string& set, const config::UnitConfig& 
         return batch(BatchKind::SlotWrite, "write slots");
     }
     return {"nothing to write for " + set};
+}
+
+void UnitLink::idleUntil(std::chrono::steady_clock::time_point when)
+{
+    m_queue.runUntil([] { return false; }, when);
+}
+
+void UnitLink::sendNet(const NetRecord& record)
+{
+    m_session->netRecord() = record;
+    m_session->writeNetRecord();
+}
+
+StepResult UnitLink::confirmNet(const MacAddress& mac, const NetRecord& written)
+{
+    NetRecord back;
+    StepResult result = findAgain(mac, back);
+    if (result.ok() && !(back == written)) {
+        result.error = "the unit answered again, but its network settings read back differ from those written";
+    }
+    return result;
 }
 
 StepResult UnitLink::writeMac(const MacAddress& newMac)

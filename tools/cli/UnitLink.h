@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The command line's hold on the units: one session over the real endpoint, run on this thread
-// as its user-interface thread (an EventQueue), serving one unit after the other. Every step
+// The command line's hold on a unit: one session over a channel of the shared endpoint, run on
+// the thread that made the link as its user-interface thread (an EventQueue), serving one unit
+// after the other. Many links, each on a thread of its own, serve many units at once (Fleet.h);
+// the shared endpoint routes each unit's replies to the link that has selected it. Every step
 // waits for what the unit answers and says what went wrong when it did not: nothing counts as
 // done that the unit did not acknowledge.
 
 #include "config/ConfigDocument.h"
 #include "net/EventQueue.h"
 #include "net/Session.h"
+#include "net/SharedEndpoint.h"
 #include "protocol/DeviceRecord.h"
 
 #include <chrono>
@@ -47,8 +50,9 @@ extern const std::vector<std::string> kAllSets;
 class UnitLink
 {
 public:
-    // progress receives one line per step (the caller decides whether it is shown).
-    UnitLink(const LinkTimings& timings, std::function<void(const std::string&)> progress);
+    // progress receives one line per step (the caller decides whether it is shown). Must be made,
+    // used and destroyed on one thread.
+    UnitLink(SharedEndpoint& shared, const LinkTimings& timings, std::function<void(const std::string&)> progress);
     ~UnitLink();
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;
@@ -67,11 +71,23 @@ public:
     // back as written.
     StepResult writeSet(const std::string& set, const config::UnitConfig& config);
 
+    // The network write in two halves, for a caller that serves other units while this one
+    // restarts: sendNet writes the record (the unit does not acknowledge it and restarts);
+    // confirmNet, after the restart wait, looks for the unit until it answers and reads its
+    // network settings back. writeSet("net") is the two with the restart wait between them.
+    void sendNet(const NetRecord& record);
+    // Takes in what arrives, and nothing else, until then.
+    void idleUntil(std::chrono::steady_clock::time_point when);
+    StepResult confirmNet(const MacAddress& mac, const NetRecord& written);
+
     // The explicit network commands; each waits for the unit to answer again.
     StepResult writeMac(const MacAddress& newMac);
     StepResult factoryReset();
 
     Session& session() { return *m_session; }
+
+    // Requests sent again because no answer came in time (lost or late replies); 0 on a clean run.
+    std::uint64_t resends() const;
 
 private:
     class View;
@@ -80,13 +96,16 @@ private:
     bool runUntil(const std::function<bool()>& pred, Duration timeout);
     StepResult singleRecord(std::uint8_t code, const std::function<void()>& send, const std::string& what);
     StepResult batch(BatchKind kind, const std::string& what);
-    // Looks for the unit again (search rounds) until it answers with its network settings.
+    // After the restart wait, looks for the unit again (search rounds) until it answers with its
+    // network settings.
     StepResult awaitReturn(const MacAddress& mac, NetRecord& readBack);
+    StepResult findAgain(const MacAddress& mac, NetRecord& readBack);
 
     LinkTimings m_timings;
     std::function<void(const std::string&)> m_progress;
     EventQueue m_queue;
     std::unique_ptr<View> m_view;
+    SharedEndpoint::Channel* m_channel = nullptr; // owned by the session
     std::unique_ptr<Session> m_session;
 
     // What the observer saw, on this thread.
@@ -94,6 +113,7 @@ private:
     std::set<std::uint8_t> m_acked; // sub-commands acknowledged by the selected unit
     unsigned m_netReplies = 0;      // network-settings replies of the selected unit
     bool m_versionRefused = false;
+    std::uint64_t m_resends = 0; // of selections and single-record requests; batches count their own
 };
 
 } // namespace rv::cli

@@ -144,7 +144,8 @@ HandleResult UnitSimulator::handleDatagram(ByteView datagram)
             if (m_units[i].mac != request->mac && !m_options.impostor) {
                 continue;
             }
-            if (gone(i)) {
+            if (gone(i) || std::find(m_options.searchOnly.begin(), m_options.searchOnly.end(), m_units[i].mac) !=
+                               m_options.searchOnly.end()) {
                 ++result.ignored;
                 continue;
             }

@@ -49,6 +49,10 @@ struct SimOptions
     // The units act on every request that names a MAC, whichever MAC it names, as if it were
     // theirs, and answer with their own MAC and records: a second host answering for another.
     bool impostor = false;
+    // Units that answer a search and nothing else: no network-settings request, no parameter
+    // request, no write (a unit whose firmware hangs after discovery, or a filter on the way that
+    // lets only broadcasts through). They still act on nothing sent to them.
+    std::vector<MacAddress> searchOnly;
     // Seeds the losses, duplicates and damage. The fate of a reply depends only on the seed, the
     // unit, the request and how often the unit has heard that request before, so the same seed
     // loses the same replies whatever else the units hear meanwhile.

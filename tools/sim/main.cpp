@@ -64,6 +64,7 @@ struct Settings
     std::string versionChange; // "N:V"
     std::optional<std::uint32_t> vanishAfter;
     bool impostor = false;
+    std::vector<std::string> searchOnly;
     std::string stateFile;
     std::string loadFile;
     std::uint64_t seed = 1;
@@ -275,6 +276,9 @@ int Run(const Settings& s)
     }
     options.vanishAfter = s.vanishAfter;
     options.impostor = s.impostor;
+    for (const std::string& text : s.searchOnly) {
+        options.searchOnly.push_back(rv::ParseMacDashed(text).value()); // checked by the option
+    }
     for (int code : s.neverAnswer) {
         options.neverAnswer.set(static_cast<std::size_t>(code));
     }
@@ -487,6 +491,15 @@ int main(int argc, char** argv)
     app.add_flag("--impostor", s.impostor,
                  "act on every request whatever MAC it names, and answer with these units' own MAC and "
                  "records (a second host answering for another unit)");
+    app.add_option("--search-only", s.searchOnly,
+                   "these units answer a search and nothing else: no network-settings or parameter request")
+        ->type_name("MAC,...")
+        ->delimiter(',')
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return rv::ParseMacDashed(text) ? std::string() : "expected a MAC as XX-XX-XX-XX-XX-XX, not " + text;
+            },
+            ""));
     app.add_option("--state", s.stateFile, "save every unit's state as JSON to FILE after each change and at exit")
         ->type_name("FILE");
     auto* loadOption = app.add_option("--load", s.loadFile, "start from the units in a state FILE (written by --state)")

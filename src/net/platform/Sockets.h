@@ -28,6 +28,17 @@ using Ipv4Address = std::uint32_t;
 // (getifaddrs on Linux, GetAdaptersAddresses on Windows).
 std::vector<Ipv4Address> LocalIpv4Addresses();
 
+// An interface's IPv4 address with its subnet mask and the system's name for the interface.
+struct Ipv4Interface
+{
+    std::string name; // "eth0"; on Windows the adapter's friendly name, in UTF-8
+    Ipv4Address address = 0;
+    Ipv4Address mask = 0;
+};
+
+// The same addresses as LocalIpv4Addresses, in the same order, with their masks and names.
+std::vector<Ipv4Interface> LocalIpv4Interfaces();
+
 // Strict dotted-quad text: four decimal numbers 0 to 255, no leading zeros, nothing around them.
 std::optional<Ipv4Address> ParseIpv4(std::string_view text);
 

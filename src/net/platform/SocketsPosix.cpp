@@ -77,10 +77,27 @@ bool setInt(platform::SocketHandle socket, int level, int option, int value)
 std::vector<Ipv4Address> LocalIpv4Addresses()
 {
     std::vector<Ipv4Address> addresses;
+    for (const Ipv4Interface& i : LocalIpv4Interfaces()) {
+        addresses.push_back(i.address);
+    }
+    return addresses;
+}
+
+std::vector<Ipv4Interface> LocalIpv4Interfaces()
+{
+    std::vector<Ipv4Interface> interfaces;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) {
-        return addresses;
+        return interfaces;
     }
+    const auto addressOf = [](const sockaddr* a) -> Ipv4Address {
+        if (a == nullptr || a->sa_family != AF_INET) {
+            return 0;
+        }
+        sockaddr_in sa{};
+        std::copy_n(reinterpret_cast<const unsigned char*>(a), sizeof sa, reinterpret_cast<unsigned char*>(&sa));
+        return ntohl(sa.sin_addr.s_addr);
+    };
     for (const ifaddrs* ifa = list; ifa != nullptr; ifa = ifa->ifa_next) {
         if (ifa->ifa_addr == nullptr || ifa->ifa_addr->sa_family != AF_INET) {
             continue;
@@ -88,13 +105,11 @@ std::vector<Ipv4Address> LocalIpv4Addresses()
         if ((ifa->ifa_flags & IFF_UP) == 0 || (ifa->ifa_flags & IFF_LOOPBACK) != 0) {
             continue;
         }
-        sockaddr_in sa{};
-        std::copy_n(reinterpret_cast<const unsigned char*>(ifa->ifa_addr), sizeof sa,
-                    reinterpret_cast<unsigned char*>(&sa));
-        addresses.push_back(ntohl(sa.sin_addr.s_addr));
+        interfaces.push_back({ifa->ifa_name != nullptr ? ifa->ifa_name : "", addressOf(ifa->ifa_addr),
+                              addressOf(ifa->ifa_netmask)});
     }
     ::freeifaddrs(list);
-    return addresses;
+    return interfaces;
 }
 
 namespace platform {

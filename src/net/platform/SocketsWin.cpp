@@ -93,6 +93,15 @@ void waitWritable(SOCKET s)
 std::vector<Ipv4Address> LocalIpv4Addresses()
 {
     std::vector<Ipv4Address> addresses;
+    for (const Ipv4Interface& i : LocalIpv4Interfaces()) {
+        addresses.push_back(i.address);
+    }
+    return addresses;
+}
+
+std::vector<Ipv4Interface> LocalIpv4Interfaces()
+{
+    std::vector<Ipv4Interface> interfaces;
     const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer;
@@ -104,11 +113,20 @@ std::vector<Ipv4Address> LocalIpv4Addresses()
                                         &size);
     }
     if (result != NO_ERROR) {
-        return addresses;
+        return interfaces;
     }
     for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr; a = a->Next) {
         if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) {
             continue;
+        }
+        std::string name;
+        if (a->FriendlyName != nullptr) {
+            const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, nullptr, 0, nullptr, nullptr);
+            if (bytes > 1) {
+                name.resize(static_cast<std::size_t>(bytes));
+                ::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, name.data(), bytes, nullptr, nullptr);
+                name.resize(static_cast<std::size_t>(bytes - 1));
+            }
         }
         for (const IP_ADAPTER_UNICAST_ADDRESS* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
             const SOCKADDR* sa = u->Address.lpSockaddr;
@@ -118,12 +136,14 @@ std::vector<Ipv4Address> LocalIpv4Addresses()
             sockaddr_in in{};
             std::copy_n(reinterpret_cast<const unsigned char*>(sa), sizeof in, reinterpret_cast<unsigned char*>(&in));
             const Ipv4Address address = ntohl(in.sin_addr.s_addr);
+            const unsigned prefix = u->OnLinkPrefixLength > 32 ? 32u : u->OnLinkPrefixLength;
+            const Ipv4Address mask = prefix == 0 ? 0u : ~Ipv4Address{0} << (32 - prefix);
             if ((address >> 24) != 127) {
-                addresses.push_back(address);
+                interfaces.push_back({name, address, mask});
             }
         }
     }
-    return addresses;
+    return interfaces;
 }
 
 namespace platform {
