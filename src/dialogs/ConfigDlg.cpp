@@ -10,6 +10,7 @@
 #include "pages/NetParamPage.h"
 #include "pages/RelayParamPage.h"
 #include "res/Resources.h"
+#include "survey/Survey.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,11 +30,12 @@ constexpr std::chrono::milliseconds kSliceTime{5};
 constexpr const char* kSaveConfigEntry = "保存配置到文件...";
 constexpr const char* kLoadConfigEntry = "从文件载入配置...";
 constexpr const char* kConfigFileFilter = "配置文件 (*.json);;所有文件 (*)";
+constexpr const char* kSurveyEntry = "网络诊断...";
+constexpr const char* kSurveyCaption = "网络诊断";
 
 constexpr CConfigDlg::MenuEntry kContextMenu[] = {
-    {MenuCommand::SaveConfig, kSaveConfigEntry},
-    {MenuCommand::LoadConfig, kLoadConfigEntry},
-    {MenuCommand::About, nullptr},
+    {MenuCommand::SaveConfig, kSaveConfigEntry}, {MenuCommand::LoadConfig, kLoadConfigEntry},
+    {MenuCommand::Survey, kSurveyEntry},         {MenuCommand::About, nullptr},
     {MenuCommand::About, res::IDS_ABOUTBOX},
 };
 
@@ -78,6 +80,10 @@ CConfigDlg::CConfigDlg(MainWindowFrontEnd& frontEnd, std::unique_ptr<Endpoint> e
 
 CConfigDlg::~CConfigDlg()
 {
+    // A survey still running ends by itself within seconds; its report is dropped with the window.
+    if (m_survey.joinable()) {
+        m_survey.join();
+    }
     // The session's threads post to this window: stop them while it is whole.
     m_session.reset();
 }
@@ -167,6 +173,9 @@ void CConfigDlg::OnMenuCommand(MenuCommand command)
     case MenuCommand::LoadConfig:
         OnLoadConfig();
         break;
+    case MenuCommand::Survey:
+        OnSurvey();
+        break;
     case MenuCommand::About:
         OnAbout();
         break;
@@ -203,6 +212,31 @@ void CConfigDlg::OnSelchangeTab()
 void CConfigDlg::OnAbout()
 {
     m_frontEnd.DoModalAbout();
+}
+
+std::string CConfigDlg::RunSiteSurvey()
+{
+    survey::SurveyOptions options;
+    options.callerHoldsPort = true; // the window's own endpoint
+    return survey::FormatReport(survey::RunSurvey(options));
+}
+
+void CConfigDlg::OnSurvey()
+{
+    if (m_surveyRunning) {
+        return;
+    }
+    m_surveyRunning = true;
+    m_session->suspendInterfaceSockets();
+    m_survey = std::thread([this] {
+        std::string report = m_surveyRunner();
+        post([this, report = std::move(report)] {
+            m_survey.join();
+            m_surveyRunning = false;
+            m_session->resumeInterfaceSockets();
+            messageBox(report, kSurveyCaption, MessageIcon::Information, MessageOwner::MainWindow);
+        });
+    });
 }
 
 void CConfigDlg::OnClose()

@@ -11,12 +11,14 @@
 #include "net/SessionView.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rv {
@@ -99,6 +101,15 @@ public:
     // sent and the read flags stay as they are: a write of each page sends them as usual. A file
     // that fails a check changes nothing; its faults show in one warning box.
     void OnLoadConfig();
+    // "网络诊断...": the site survey (why a unit is not found) runs on a thread of its own for a
+    // few seconds while the window goes on, with the port lent to it; its report then shows in a
+    // box. A second request while one runs does nothing.
+    void OnSurvey();
+    // What the survey does: runs it (the caller's endpoint holds the port) and gives its report
+    // as text. Tests replace it; none of them may search the real network.
+    using SurveyRunner = std::function<std::string()>;
+    void setSurveyRunner(SurveyRunner runner) { m_surveyRunner = std::move(runner); }
+    static std::string RunSiteSurvey();
     // A command of the window's menus.
     void OnMenuCommand(MenuCommand command);
     // The close box (WM_CLOSE): the bound interface sockets are closed; the front end then
@@ -155,6 +166,9 @@ private:
     // The units listed, by MAC: a saved file names the selected one.
     std::map<MacAddress, DeviceRecord> m_devices;
     const InfoLog* m_pendingLog = nullptr;
+    SurveyRunner m_surveyRunner = &CConfigDlg::RunSiteSurvey;
+    std::thread m_survey;
+    bool m_surveyRunning = false;
     // How much of the InfoLog the info area shows, and whether that ends in a lone CR.
     InfoLog::Position m_infoShown;
     bool m_infoEndsInCr = false;

@@ -105,6 +105,7 @@ enum class MenuCommand : int
 {
     SaveConfig = 32771,
     LoadConfig = 32772,
+    Survey = 32773,
     About = 16,
 };
 

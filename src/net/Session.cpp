@@ -114,6 +114,16 @@ void Session::close()
     m_endpoint->closeInterfaceSockets();
 }
 
+void Session::suspendInterfaceSockets()
+{
+    m_endpoint->closeInterfaceSockets();
+}
+
+void Session::resumeInterfaceSockets()
+{
+    m_endpoint->bindInterfaceSockets();
+}
+
 void Session::onFailure(const std::string& text)
 {
     if (std::this_thread::get_id() == m_uiThread) {

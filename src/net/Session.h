@@ -100,6 +100,11 @@ public:
     void start();
     // The main window's close: closes the bound interface sockets.
     void close();
+    // Lends the port to another part of this program for a while (the site survey searches on
+    // every interface itself): the interface sockets are closed, and bound again by resume. A
+    // unicast reply reaches only one of two sockets bound to the same address and port.
+    void suspendInterfaceSockets();
+    void resumeInterfaceSockets();
 
     // ---- Main window ----
     void OnSearch();

@@ -13,7 +13,7 @@ namespace rv {
 SharedEndpoint::SharedEndpoint(std::unique_ptr<Endpoint> endpoint, Endpoint::FailureHandler onFailure)
     : m_endpoint(std::move(endpoint)), m_onFailure(std::move(onFailure))
 {
-    m_endpoint->open([this](Bytes datagram) { route(std::move(datagram)); },
+    m_endpoint->open([this](Bytes datagram, const Delivery& delivery) { route(std::move(datagram), delivery); },
                      [this](const std::string& text) { fail(text); });
 }
 
@@ -33,7 +33,7 @@ std::uint64_t SharedEndpoint::unrouted() const
     return m_unrouted;
 }
 
-void SharedEndpoint::route(Bytes datagram)
+void SharedEndpoint::route(Bytes datagram, const Delivery& delivery)
 {
     const std::optional<HostReply> reply = ReadHostReply(datagram);
     std::lock_guard lock(m_mutex);
@@ -50,7 +50,7 @@ void SharedEndpoint::route(Bytes datagram)
         bool any = false;
         for (Channel* c : m_channels) {
             if (c->m_open && c->m_searching && (c->m_wanted.empty() || c->m_wanted.count(announced) != 0)) {
-                c->m_onDatagram(datagram);
+                c->m_onDatagram(datagram, delivery);
                 any = true;
             }
         }
@@ -80,7 +80,7 @@ void SharedEndpoint::route(Bytes datagram)
         ++m_unrouted;
         return;
     }
-    target->m_onDatagram(std::move(datagram));
+    target->m_onDatagram(std::move(datagram), delivery);
 }
 
 void SharedEndpoint::fail(const std::string& text)

@@ -52,7 +52,7 @@ public:
     Endpoint& endpoint() { return *m_endpoint; }
 
 private:
-    void route(Bytes datagram);
+    void route(Bytes datagram, const Delivery& delivery);
     void fail(const std::string& text);
     void attach(Channel* channel);
     void detach(Channel* channel);

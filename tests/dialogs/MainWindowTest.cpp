@@ -14,6 +14,7 @@
 #include "sim/SimUnit.h"
 
 #include <functional>
+#include <future>
 #include <string>
 
 namespace rv::test {
@@ -351,15 +352,53 @@ TEST_F(DialogTest, AboutCommandOpensTheAboutBoxAfterTheFileEntriesOfTheContextMe
             commands.push_back(entry.command);
         }
     }
-    EXPECT_EQ(entries,
-              (std::vector<std::string>{"保存配置到文件...", "从文件载入配置...", "", "关于 RV-7640-MQD-250(&A)..."}));
-    EXPECT_EQ(commands,
-              (std::vector<MenuCommand>{MenuCommand::SaveConfig, MenuCommand::LoadConfig, MenuCommand::About}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"保存配置到文件...", "从文件载入配置...", "网络诊断...", "",
+                                                 "关于 RV-7640-MQD-250(&A)..."}));
+    EXPECT_EQ(commands, (std::vector<MenuCommand>{MenuCommand::SaveConfig, MenuCommand::LoadConfig, MenuCommand::Survey,
+                                                  MenuCommand::About}));
 
     dlg->OnMenuCommand(MenuCommand::About);
     EXPECT_EQ(front.aboutShown(), 1);
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(front.fileRequests.empty());
+}
+
+TEST_F(DialogTest, SurveyRunsBesideTheWindowWithThePortLentAndShowsItsReportInABox)
+{
+    // The survey blocks for seconds: it runs on a thread of its own while the window goes on.
+    std::promise<void> mayFinish;
+    std::shared_future<void> finish = mayFinish.get_future().share();
+    int runs = 0;
+    dlg->setSurveyRunner([&runs, finish] {
+        ++runs;
+        finish.wait();
+        return std::string("本机网卡 10.77.0.1/24\r\n未发现问题。\r\n");
+    });
+    const int bindsBefore = endpoint->bindCount();
+    const int closesBefore = endpoint->closeInterfaceCount();
+
+    dlg->OnMenuCommand(MenuCommand::Survey);
+    // The port is lent: the interface sockets are closed while the survey searches.
+    EXPECT_EQ(endpoint->closeInterfaceCount(), closesBefore + 1);
+    // A second request while one runs does nothing; the window still takes replies meanwhile.
+    dlg->OnMenuCommand(MenuCommand::Survey);
+    deliverDevice(0x0A4D0002, MacAddress{0x02, 0x3C, 0x7A, 0, 0, 1}, 302, "u");
+    EXPECT_EQ(front.rows().size(), 1u);
+    EXPECT_TRUE(boxes().empty());
+
+    mayFinish.set_value();
+    ASSERT_TRUE(front.pumpUntil([this] { return !boxes().empty(); }));
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "本机网卡 10.77.0.1/24\r\n未发现问题。\r\n");
+    EXPECT_EQ(boxes()[0].caption, "网络诊断");
+    EXPECT_EQ(boxes()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(boxes()[0].owner, MessageOwner::MainWindow);
+    // The sockets are bound again for the window's own requests, and a new survey may start.
+    EXPECT_EQ(endpoint->bindCount(), bindsBefore + 1);
+    dlg->OnMenuCommand(MenuCommand::Survey);
+    ASSERT_TRUE(front.pumpUntil([this] { return boxes().size() == 2; }));
+    EXPECT_EQ(runs, 2);
 }
 
 } // namespace

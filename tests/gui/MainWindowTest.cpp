@@ -190,8 +190,9 @@ TEST_F(GuiTest, AboutBoxOpensFromTheMenuEntryAndClosesWithOk)
     };
     const QStringList entries = TriggerMenuEntry(*dlg, QStringLiteral("关于 RV-7640-MQD-250(&A)..."), closeAbout);
     // The configuration file's entries first, the About entry after a separator.
-    EXPECT_EQ(entries, QStringList({QStringLiteral("保存配置到文件..."), QStringLiteral("从文件载入配置..."), QString(),
-                                    QStringLiteral("关于 RV-7640-MQD-250(&A)...")}));
+    EXPECT_EQ(entries,
+              QStringList({QStringLiteral("保存配置到文件..."), QStringLiteral("从文件载入配置..."),
+                           QStringLiteral("网络诊断..."), QString(), QStringLiteral("关于 RV-7640-MQD-250(&A)...")}));
     EXPECT_EQ(caption, "关于 RV-7640-MQD-250配置软件");
     EXPECT_TRUE(dlg->isVisible());
 }

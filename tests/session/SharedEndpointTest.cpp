@@ -49,7 +49,7 @@ struct Lab
         shared = std::make_unique<SharedEndpoint>(std::move(endpoint));
         for (std::size_t i = 0; i < channels.size(); ++i) {
             channels[i] = shared->makeChannel();
-            channels[i]->open([this, i](Bytes d) { received[i].push_back(std::move(d)); }, {});
+            channels[i]->open([this, i](Bytes d, const Delivery&) { received[i].push_back(std::move(d)); }, {});
         }
     }
     FakeEndpoint* fake = nullptr;

@@ -97,9 +97,7 @@ public:
         m_cli.forEachUnit(found.size(), [&](UnitLink& link, std::size_t i) -> std::optional<Fleet::Later> {
             UnitOutcome& outcome = outcomes[first + i];
             const Json doc = ReadUnit(m_cli, link, found[i], kAllSets, outcome);
-            const std::string path =
-                folder ? m_output + "/" + FormatMacPlain(found[i].mac) + ".json"
-                       : m_output;
+            const std::string path = folder ? m_output + "/" + FormatMacPlain(found[i].mac) + ".json" : m_output;
             // A backup with a set missing would restore only part of the unit unnoticed: no file.
             if (!outcome.ok()) {
                 outcome.note = "no file written: a set could not be read";
