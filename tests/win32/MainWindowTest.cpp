@@ -7,13 +7,16 @@
 // header takes back after including it.
 #include "win32/Win32MainWindow.h"
 
+#include "pages/BaseParamPage.h"
 #include "pages/ParamPage.h"
+#include "protocol/ParamFrame.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/HostFrame.h"
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
+#include "support/FakeUnit.h"
 #include "win32/DialogTemplateEx.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +337,87 @@ TEST_F(MainWindowTest, MessageBoxesGoToTheirOwnerWithIconAndButtons)
         EXPECT_EQ(flags, c.flags);
         EXPECT_EQ(text, L"本页参数读自设备\r\n确定吗？");
         EXPECT_EQ(caption, L"提示");
+    }
+}
+
+// The page-safety question, the whole way a user meets it: the base page read from unit A, unit B
+// double-clicked, "写入基础参数" pressed. The question is owned by the base page, Yes/No with No
+// the default; No sends nothing, Yes writes the page to B.
+TEST_F(MainWindowTest, WriteOfAnotherUnitsPageAsksAndNoSendsNothing)
+{
+    const MacAddress unitA = test::kUnitMac;
+    const MacAddress unitB{0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0x70};
+    auto a = std::make_shared<test::FakeUnit>(unitA);
+    auto b = std::make_shared<test::FakeUnit>(unitB);
+    endpoint->setResponder([a, b](const Bytes& sent) {
+        std::vector<Bytes> replies = a->answer(sent);
+        for (Bytes& reply : b->answer(sent)) {
+            replies.push_back(std::move(reply));
+        }
+        return replies;
+    });
+    // Every box the logic shows, answered with `pressed`.
+    struct Box
+    {
+        HWND owner;
+        std::wstring text;
+        UINT flags;
+    };
+    std::vector<Box> boxes;
+    int pressed = IDOK;
+    BoxSeams::messageBox = [&](HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+        boxes.push_back(Box{owner, caption + L": " + text, flags});
+        return pressed;
+    };
+    ::SendMessageW(item(CConfigDlg::IDC_SEARCH), BM_CLICK, 0, 0);
+    endpoint->inject(sim::EncodeDiscoveryReply(DeviceRecord{0xC0A800C9, unitA, 302, "A"}));
+    endpoint->inject(sim::EncodeDiscoveryReply(DeviceRecord{0xC0A800CA, unitB, 302, "B"}));
+    drain();
+    const HWND list = item(CConfigDlg::IDC_DEVICE_LIST);
+    ASSERT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    const auto doubleClickRow = [&](int row) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        notify(CConfigDlg::IDC_DEVICE_LIST, NM_DBLCLK);
+        drain();
+    };
+    doubleClickRow(1); // A, listed first, is below B
+    // A answers its selection with its network settings, as a unit does.
+    endpoint->inject(sim::BuildHostReply(3, unitA, Bytes(NetRecord::kSize, 0x11)));
+    drain();
+    chooseTab(2);
+    const HWND basePage = window->pageWindow(2);
+    ::SendMessageW(::GetDlgItem(basePage, CBaseParamPage::IDC_READ_BASE), BM_CLICK, 0, 0);
+    drain();
+    doubleClickRow(0); // B
+
+    struct Case
+    {
+        int pressed;
+        bool written;
+    };
+    for (const Case c : {Case{IDNO, false}, Case{IDYES, true}}) {
+        SCOPED_TRACE(c.pressed);
+        boxes.clear();
+        pressed = c.pressed;
+        endpoint->clearSent();
+        ::SendMessageW(::GetDlgItem(basePage, CBaseParamPage::IDC_WRITE_BASE), BM_CLICK, 0, 0);
+        drain();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].text.rfind(L"提示: 本页参数读自设备 1A-2B-3C-4D-5E-6F，当前选中的设备是 1A-2B-3C-4D-5E-70", 0), 0u)
+            << win32::Utf8FromWide(boxes[0].text);
+        EXPECT_EQ(boxes[0].owner, basePage);
+        EXPECT_EQ(boxes[0].flags, UINT{MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION});
+        const std::vector<Bytes> sent = endpoint->sent();
+        if (!c.written) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(test::ParamCodeOf(sent[0]), std::optional<std::uint8_t>(kBaseWrite));
+        EXPECT_TRUE(std::equal(unitB.begin(), unitB.end(), sent[0].begin() + kHostMacOffset));
     }
 }
 
