@@ -232,6 +232,21 @@ TEST_F(MainWindowTest, EnterAndEscDoNotCloseTheWindowTheCloseBoxDoes)
         drain();
         EXPECT_TRUE(::IsWindow(hwnd)) << command;
     }
+    // The keys themselves, typed into an address field of the network page: the dialog manager
+    // turns them into IDOK and IDCANCEL, which neither close the window nor press a page button.
+    chooseTab(0);
+    const HWND staticIp = ::GetDlgItem(window->pageWindow(0), 1020);
+    ASSERT_NE(staticIp, nullptr);
+    ::SetFocus(staticIp);
+    endpoint->clearSent();
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        ::PostMessageW(staticIp, WM_KEYDOWN, key, 0);
+        ::PostMessageW(staticIp, WM_KEYUP, key, 0);
+        drain();
+        EXPECT_TRUE(::IsWindow(hwnd)) << key;
+    }
+    EXPECT_TRUE(endpoint->sent().empty());
+
     const int closedBefore = endpoint->closeInterfaceCount();
     ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(hwnd));
