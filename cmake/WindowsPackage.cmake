@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
-# The Windows package: a ZIP (CPack) of rvconfig-cli.exe and rvunit-sim.exe with every DLL they
+# The Windows package: a ZIP (CPack) of rvconfig.exe, rvconfig-cli.exe and rvunit-sim.exe with every DLL they
 # need beyond those of Windows itself, found in the programs' import tables and copied from the
 # cross toolchain. The programs are linked statically (cmake/MingwDeps.cmake), so today that list
 # is empty; a build without -static would carry libstdc++, libgcc and winpthread here. A DLL that
 # is neither Windows' own nor found in the toolchain stops the packaging.
 #   cmake --build build-win --target package
-install(TARGETS rvconfig-cli rvunit-sim RUNTIME DESTINATION .)
+install(TARGETS rvconfig rvconfig-cli rvunit-sim RUNTIME DESTINATION .)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../docs/windows-package.txt DESTINATION . RENAME README.txt)
 
 get_filename_component(RV_MINGW_GCC_DIR ${CMAKE_CXX_COMPILER} DIRECTORY)
@@ -19,7 +19,7 @@ install(CODE "
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
     file(GET_RUNTIME_DEPENDENCIES
-        EXECUTABLES \"$<TARGET_FILE:rvconfig-cli>\" \"$<TARGET_FILE:rvunit-sim>\"
+        EXECUTABLES \"$<TARGET_FILE:rvconfig>\" \"$<TARGET_FILE:rvconfig-cli>\" \"$<TARGET_FILE:rvunit-sim>\"
         DIRECTORIES ${RV_DLL_DIRS}
         RESOLVED_DEPENDENCIES_VAR found
         UNRESOLVED_DEPENDENCIES_VAR missing)
@@ -29,7 +29,7 @@ install(CODE "
     endforeach()
     foreach(dll IN LISTS missing)
         string(TOLOWER \${dll} name)
-        if(NOT name MATCHES [[^(kernel32|user32|advapi32|ws2_32|iphlpapi|msvcrt|ntdll|shell32|ole32|bcrypt)\\.dll$|^api-ms-win-]])
+        if(NOT name MATCHES [[^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|ws2_32|iphlpapi|msvcrt|ntdll|shell32|ole32|bcrypt)\\.dll$|^api-ms-win-]])
             message(FATAL_ERROR \"\${dll} is needed but is neither part of Windows nor of the cross toolchain\")
         endif()
     endforeach()

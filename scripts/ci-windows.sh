@@ -147,7 +147,7 @@ echo "== the Windows package =="
 zip=$(ls "$build"/rvconfig-*-windows-x64.zip)
 listing=$(cmake -E tar tf "$zip")
 echo "$listing"
-for file in rvconfig-cli.exe rvunit-sim.exe README.txt; do
+for file in rvconfig.exe rvconfig-cli.exe rvunit-sim.exe README.txt; do
     if ! grep -q "/$file\$" <<<"$listing"; then
         echo "ci-windows: $zip lacks $file" >&2
         exit 1
