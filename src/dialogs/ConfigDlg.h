@@ -82,6 +82,29 @@ public:
     // The page shown for a tab index (0 network, 1 GPRS, 2 base, 3 channel, 4 ModBus, 5 relay,
     // 6 LED).
     CParamPage* page(int tabIndex) const;
+    // The tab index of the page that owns a message box; −1 for the main window itself.
+    static constexpr int TabOf(MessageOwner owner)
+    {
+        switch (owner) {
+        case MessageOwner::MainWindow:
+            return -1;
+        case MessageOwner::NetPage:
+            return 0;
+        case MessageOwner::GprsPage:
+            return 1;
+        case MessageOwner::BasePage:
+            return 2;
+        case MessageOwner::ChannelPage:
+            return 3;
+        case MessageOwner::ModbusPage:
+            return 4;
+        case MessageOwner::RelayPage:
+            return 5;
+        case MessageOwner::LedPage:
+            return 6;
+        }
+        return -1;
+    }
     CNetParamPage& netPage() const { return *m_netPage; }
     CBaseParamPage& basePage() const { return *m_basePage; }
     CGprsParamPage& gprsPage() const { return *m_gprsPage; }

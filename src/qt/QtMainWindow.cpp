@@ -238,33 +238,7 @@ void QtMainWindow::runPosted()
 
 QWidget* QtMainWindow::ownerWidget(MessageOwner owner)
 {
-    int tabIndex = -1;
-    switch (owner) {
-    case MessageOwner::MainWindow:
-        return this;
-    case MessageOwner::NetPage:
-        tabIndex = 0;
-        break;
-    case MessageOwner::GprsPage:
-        tabIndex = 1;
-        break;
-    case MessageOwner::BasePage:
-        tabIndex = 2;
-        break;
-    case MessageOwner::ChannelPage:
-        tabIndex = 3;
-        break;
-    case MessageOwner::ModbusPage:
-        tabIndex = 4;
-        break;
-    case MessageOwner::RelayPage:
-        tabIndex = 5;
-        break;
-    case MessageOwner::LedPage:
-        tabIndex = 6;
-        break;
-    }
-    QtDialogPage* owned = page(tabIndex);
+    QtDialogPage* owned = page(CConfigDlg::TabOf(owner));
     return owned != nullptr ? static_cast<QWidget*>(owned) : this;
 }
 

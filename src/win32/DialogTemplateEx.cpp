@@ -299,7 +299,7 @@ std::wstring ChooseDialogFace()
     for (const wchar_t* candidate : kFaces) {
         LOGFONTW lf{};
         lf.lfCharSet = GB2312_CHARSET;
-        wcsncpy_s(lf.lfFaceName, candidate, LF_FACESIZE - 1);
+        wcsncpy_s(lf.lfFaceName, LF_FACESIZE, candidate, LF_FACESIZE - 1);
         found = {};
         ::EnumFontFamiliesExW(dc, &lf, note, reinterpret_cast<LPARAM>(&found), 0);
         if (found.any) {
@@ -316,30 +316,6 @@ std::wstring ChooseDialogFace()
     }
     ::ReleaseDC(nullptr, dc);
     return face;
-}
-
-std::wstring WideFromUtf8(std::string_view utf8)
-{
-    if (utf8.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(utf8.size());
-    const int chars = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(chars), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), chars);
-    return wide;
-}
-
-std::string Utf8FromWide(std::wstring_view wide)
-{
-    if (wide.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(wide.size());
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), bytes, nullptr, nullptr);
-    return utf8;
 }
 
 } // namespace rv::win32

@@ -6,6 +6,7 @@
 // DialogBoxIndirectParamW. The dialog manager then lays the controls out in dialog units of the
 // template's font and gives each its native look, keyboard handling and accessibility.
 
+#include "net/platform/SystemText.h"
 #include "res/DialogTemplate.h"
 
 #include <windows.h>
@@ -64,7 +65,7 @@ std::vector<std::uint32_t> BuildDialogTemplate(const res::DialogTemplate& tpl, D
 // the same family it has, else a CJK face of any kind (see the .cpp).
 std::wstring ChooseDialogFace();
 
-std::wstring WideFromUtf8(std::string_view utf8);
-std::string Utf8FromWide(std::wstring_view wide);
+using platform::Utf8FromWide;
+using platform::WideFromUtf8;
 
 } // namespace rv::win32

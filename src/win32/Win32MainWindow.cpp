@@ -253,33 +253,7 @@ void Win32MainWindow::SetCurTab(int index)
 
 HWND Win32MainWindow::ownerWindow(MessageOwner owner) const
 {
-    int tabIndex = -1;
-    switch (owner) {
-    case MessageOwner::MainWindow:
-        return m_hwnd;
-    case MessageOwner::NetPage:
-        tabIndex = 0;
-        break;
-    case MessageOwner::GprsPage:
-        tabIndex = 1;
-        break;
-    case MessageOwner::BasePage:
-        tabIndex = 2;
-        break;
-    case MessageOwner::ChannelPage:
-        tabIndex = 3;
-        break;
-    case MessageOwner::ModbusPage:
-        tabIndex = 4;
-        break;
-    case MessageOwner::RelayPage:
-        tabIndex = 5;
-        break;
-    case MessageOwner::LedPage:
-        tabIndex = 6;
-        break;
-    }
-    const HWND page = pageWindow(tabIndex);
+    const HWND page = pageWindow(CConfigDlg::TabOf(owner));
     return page != nullptr ? page : m_hwnd;
 }
 
@@ -313,8 +287,9 @@ std::optional<std::string> Win32MainWindow::AskFileName(FileDialogMode mode, std
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = L"json";
-    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
-                (mode == FileDialogMode::Save ? DWORD{OFN_OVERWRITEPROMPT} : DWORD{OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST});
+    ofn.Flags =
+        OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+        (mode == FileDialogMode::Save ? DWORD{OFN_OVERWRITEPROMPT} : DWORD{OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST});
     bool chosen = false;
     if (BoxSeams::fileDialog) {
         chosen = BoxSeams::fileDialog(ofn, mode);
@@ -442,6 +417,22 @@ void Win32MainWindow::showContextMenu(LPARAM lParam)
     }
 }
 
+namespace {
+// A modal box closes on its OK button or Enter (IDOK), and on Esc or its close box (IDCANCEL).
+INT_PTR EndOnOkOrCancel(HWND hwnd, UINT message, WPARAM wParam)
+{
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        ::EndDialog(hwnd, LOWORD(wParam));
+        return TRUE;
+    }
+    if (message == WM_CLOSE) {
+        ::EndDialog(hwnd, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+} // namespace
+
 INT_PTR CALLBACK Win32MainWindow::ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -451,19 +442,9 @@ INT_PTR CALLBACK Win32MainWindow::ProgressProc(HWND hwnd, UINT message, WPARAM w
         NotifyBoxOpened(hwnd, res::IDD_PROGRESS);
         return TRUE;
     }
-    case WM_COMMAND:
-        // The box has no buttons: Enter (IDOK), Esc and the close box (IDCANCEL) close it; the
-        // batch goes on.
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            ::EndDialog(hwnd, LOWORD(wParam));
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        ::EndDialog(hwnd, IDCANCEL);
-        return TRUE;
     default:
-        return FALSE;
+        // The box has no buttons: Enter, Esc and the close box close it; the batch goes on.
+        return EndOnOkOrCancel(hwnd, message, wParam);
     }
 }
 
@@ -473,17 +454,8 @@ INT_PTR CALLBACK Win32MainWindow::AboutProc(HWND hwnd, UINT message, WPARAM wPar
     case WM_INITDIALOG:
         NotifyBoxOpened(hwnd, res::IDD_ABOUT);
         return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            ::EndDialog(hwnd, LOWORD(wParam));
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        ::EndDialog(hwnd, IDCANCEL);
-        return TRUE;
     default:
-        return FALSE;
+        return EndOnOkOrCancel(hwnd, message, wParam);
     }
 }
 

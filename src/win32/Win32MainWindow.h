@@ -37,8 +37,7 @@ std::wstring FileDialogFilter(std::string_view filter);
 struct BoxSeams
 {
     // MessageBoxW(owner, text, caption, flags): returns IDOK, IDYES or IDNO.
-    static std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)>
-        messageBox;
+    static std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)> messageBox;
     // GetSaveFileNameW or GetOpenFileNameW on the filled structure: true when a file was chosen.
     static std::function<bool(OPENFILENAMEW& ofn, FileDialogMode mode)> fileDialog;
     // Called in WM_INITDIALOG of each modal template box (About 100, progress 152), which then

@@ -13,8 +13,6 @@
 
 namespace rv::platform {
 
-namespace {
-
 #ifdef _WIN32
 std::string Utf8FromWide(std::wstring_view wide)
 {
@@ -39,6 +37,11 @@ std::wstring WideFromUtf8(std::string_view utf8)
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), chars);
     return wide;
 }
+#endif
+
+namespace {
+
+#ifdef _WIN32
 
 // A stream buffer that writes UTF-8 to a console as UTF-16. A character split over two flushes
 // waits for its last bytes, so that no half character is ever converted.

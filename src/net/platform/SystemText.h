@@ -47,4 +47,10 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // in main; elsewhere it does nothing.
 void UseUtf8Console();
 
+#ifdef _WIN32
+// Text between UTF-8 and the UTF-16 of Windows' wide-character functions.
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8FromWide(std::wstring_view wide);
+#endif
+
 } // namespace rv::platform
