@@ -64,4 +64,4 @@ ip netns exec "$units" build/tools/sim/rvunit-sim --units 3 &
 sim_pid=$!
 
 echo "demo: three units at 10.77.0.2 in namespace $units; the tool runs in $pc"
-ip netns exec "$pc" build/src/app/rvconfig
+ip netns exec "$pc" build/src/qt/rvconfig
