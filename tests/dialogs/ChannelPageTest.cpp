@@ -6,6 +6,7 @@
 #include "DialogFixture.h"
 #include "support/FakeUnit.h"
 #include "support/GoldenRequest.h"
+#include "support/PageLabels.h"
 
 #include "pages/ChannelParamPage.h"
 #include "protocol/Gbk.h"
@@ -223,30 +224,7 @@ TEST_F(ChannelPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsContr
             labels[c.buddy] = c.id != res::kNoId ? labelText(c.id) : std::string(c.text);
         }
     }
-    const std::map<int, const char*> expected = {
-        {Chan::IDC_CHANNEL, "通道号："},
-        {Chan::IDC_SOURCE, "通道数据来源："},
-        {Chan::IDC_ALARM_DELAY, "报警延时(S)："},
-        {Chan::IDC_ATTRIBUTE, "数据属性："},
-        {Chan::IDC_UPPER1, "模拟量1(温度)上限："},
-        {Chan::IDC_LOWER1, "模拟量1(温度)下限："},
-        {Chan::IDC_HYSTERESIS1, "模拟量1(温度)控制回差："},
-        {Chan::IDC_UPPER2, "模拟量2(湿度)上限："},
-        {Chan::IDC_LOWER2, "模拟量2(湿度)下限："},
-        {Chan::IDC_HYSTERESIS2, "模拟量2(湿度)控制回差："},
-        {Chan::IDC_RELAY_UPPER1, "关联继电器："},
-        {Chan::IDC_RELAY_LOWER1, "关联继电器："},
-        {Chan::IDC_RELAY_UPPER2, "关联继电器："},
-        {Chan::IDC_RELAY_LOWER2, "关联继电器："},
-        {Chan::IDC_SCALE_A1, "A:"},
-        {Chan::IDC_OFFSET_B1, "B:"},
-        {Chan::IDC_SCALE_A2, "A:"},
-        {Chan::IDC_OFFSET_B2, "B:"},
-        {Chan::IDC_NAME1, "模拟量1名称："},
-        {Chan::IDC_UNIT1, "模拟量1单位："},
-        {Chan::IDC_NAME2, "模拟量2名称："},
-        {Chan::IDC_UNIT2, "模拟量2单位："},
-    };
+    const std::map<int, const char*>& expected = ChannelPageLabels();
     for (const auto& [id, text] : expected) {
         EXPECT_EQ(labels[id], text) << id;
     }

@@ -3,6 +3,7 @@
 // on the wire, pinned byte for byte against frames put together here by hand.
 #include "DialogFixture.h"
 #include "support/GoldenRequest.h"
+#include "support/PageLabels.h"
 
 #include "pages/LedParamPage.h"
 #include "protocol/ParamFrame.h"
@@ -106,29 +107,18 @@ TEST_F(LedPageTest, StartsEmptyWithItsListsFilledAndEveryLabelNamingItsControl)
     EXPECT_EQ(led().button(Led::IDC_READ_LED)->text(), "读取LED屏参数");
     EXPECT_EQ(led().button(Led::IDC_WRITE_LED)->text(), "下载LED屏参数");
 
-    struct Buddy
-    {
-        const char* label;
-        int id;
-    };
-    for (const Buddy& b : {Buddy{"标头：", Led::IDC_HEADER_TEXT},
-                           {"标尾：", Led::IDC_FOOTER_TEXT},
-                           {"LED屏X尺寸：", Led::IDC_PANEL_WIDTH},
-                           {"LED屏Y尺寸：", Led::IDC_PANEL_HEIGHT},
-                           {"通道显示数量：", Led::IDC_DISPLAY_CHANNELS},
-                           {"列数：", Led::IDC_COLUMN_COUNT},
-                           {"LED屏刷新间隔(S)：", Led::IDC_REFRESH_SECONDS}}) {
+    for (const auto& [text, id] : LedPageLabels()) {
         // The label of the template the front ends build from; LedPageQtTest checks the Qt
         // label's own buddy.
         const res::Control* label = nullptr;
         for (const res::Control& l : led().dialogTemplate().controls) {
-            if (l.kind == res::Kind::Label && std::string_view(l.text) == b.label) {
+            if (l.kind == res::Kind::Label && std::string_view(l.text) == text) {
                 label = &l;
             }
         }
-        ASSERT_NE(label, nullptr) << b.label;
-        EXPECT_EQ(label->buddy, b.id) << b.label;
-        EXPECT_NE(led().control(b.id), nullptr) << b.label;
+        ASSERT_NE(label, nullptr) << text;
+        EXPECT_EQ(label->buddy, id) << text;
+        EXPECT_NE(led().control(id), nullptr) << text;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 #include "support/FakeUnit.h"
 #include "support/GoldenRequest.h"
+#include "support/PageLabels.h"
 
 #include "pages/RelayParamPage.h"
 #include "protocol/ParamFrame.h"
@@ -20,17 +21,6 @@ using namespace std::chrono_literals;
 using Relay = CRelayParamPage;
 
 constexpr int kRelayTab = 5;
-
-// Eight relays that differ in every field.
-RelayTable DistinctRelays()
-{
-    RelayTable t{};
-    for (std::size_t i = 0; i < kRelayCount; ++i) {
-        t[i] = RelayRecord{static_cast<std::uint8_t>(i % 3), static_cast<std::uint16_t>(100 + i),
-                           static_cast<std::uint16_t>(1000 + 7 * i)};
-    }
-    return t;
-}
 
 // A relay's 5 bytes as the unit reads and writes them: mode, interval and duration low byte first.
 Bytes RelayPayload(std::uint8_t mode, std::uint16_t interval, std::uint16_t duration)
@@ -140,10 +130,7 @@ TEST_F(RelayPageTest, StartsWithEightRelaysNoneSelectedAndLabelsNamingTheirContr
         }
         return res::kNoId;
     };
-    for (const auto& [text, id] : {std::pair{"继电器编号：", int{Relay::IDC_RELAY}},
-                                   {"继电器工作模式：", Relay::IDC_MODE},
-                                   {"继电器启动间隔：", Relay::IDC_START_INTERVAL},
-                                   {"继电器启动时长：", Relay::IDC_DURATION}}) {
+    for (const auto& [text, id] : RelayPageLabels()) {
         EXPECT_EQ(buddyOf(text), id) << text;
     }
 }

@@ -5,6 +5,7 @@
 // page then stores nothing into a channel the field does not name. The page's logic itself is
 // tested on the recording front end (tests/dialogs/ChannelPageTest.cpp).
 #include "GuiFixture.h"
+#include "support/PageLabels.h"
 
 #include "pages/ChannelParamPage.h"
 
@@ -49,30 +50,7 @@ TEST_F(ChannelPageQtTest, EveryLabelNamesItsFieldAsItsBuddy)
             labels[l->buddy()->objectName().mid(3).toInt()] = l->text();
         }
     }
-    const std::map<int, const char*> expected = {
-        {Chan::IDC_CHANNEL, "通道号："},
-        {Chan::IDC_SOURCE, "通道数据来源："},
-        {Chan::IDC_ALARM_DELAY, "报警延时(S)："},
-        {Chan::IDC_ATTRIBUTE, "数据属性："},
-        {Chan::IDC_UPPER1, "模拟量1(温度)上限："},
-        {Chan::IDC_LOWER1, "模拟量1(温度)下限："},
-        {Chan::IDC_HYSTERESIS1, "模拟量1(温度)控制回差："},
-        {Chan::IDC_UPPER2, "模拟量2(湿度)上限："},
-        {Chan::IDC_LOWER2, "模拟量2(湿度)下限："},
-        {Chan::IDC_HYSTERESIS2, "模拟量2(湿度)控制回差："},
-        {Chan::IDC_RELAY_UPPER1, "关联继电器："},
-        {Chan::IDC_RELAY_LOWER1, "关联继电器："},
-        {Chan::IDC_RELAY_UPPER2, "关联继电器："},
-        {Chan::IDC_RELAY_LOWER2, "关联继电器："},
-        {Chan::IDC_SCALE_A1, "A:"},
-        {Chan::IDC_OFFSET_B1, "B:"},
-        {Chan::IDC_SCALE_A2, "A:"},
-        {Chan::IDC_OFFSET_B2, "B:"},
-        {Chan::IDC_NAME1, "模拟量1名称："},
-        {Chan::IDC_UNIT1, "模拟量1单位："},
-        {Chan::IDC_NAME2, "模拟量2名称："},
-        {Chan::IDC_UNIT2, "模拟量2单位："},
-    };
+    const std::map<int, const char*>& expected = ChannelPageLabels();
     for (const auto& [id, text] : expected) {
         EXPECT_EQ(labels[id], QString::fromUtf8(text)) << id;
     }

@@ -3,6 +3,7 @@
 // in pixels, the empty list without columns or rows, and the labels Qt knows as the fields'
 // buddies. The page's logic is tested on the recording front end in tests/dialogs/LedPageTest.cpp.
 #include "GuiFixture.h"
+#include "support/PageLabels.h"
 
 #include "pages/LedParamPage.h"
 
@@ -40,26 +41,15 @@ TEST_F(LedPageQtTest, TheEmptyListHasNoColumnsOrRowsAndEveryLabelNamesItsControl
     EXPECT_EQ(list->columnCount(), 0);
     EXPECT_EQ(list->topLevelItemCount(), 0);
 
-    struct Buddy
-    {
-        const char* label;
-        int id;
-    };
-    for (const Buddy& b : {Buddy{"标头：", Led::IDC_HEADER_TEXT},
-                           {"标尾：", Led::IDC_FOOTER_TEXT},
-                           {"LED屏X尺寸：", Led::IDC_PANEL_WIDTH},
-                           {"LED屏Y尺寸：", Led::IDC_PANEL_HEIGHT},
-                           {"通道显示数量：", Led::IDC_DISPLAY_CHANNELS},
-                           {"列数：", Led::IDC_COLUMN_COUNT},
-                           {"LED屏刷新间隔(S)：", Led::IDC_REFRESH_SECONDS}}) {
+    for (const auto& [text, id] : LedPageLabels()) {
         const QLabel* label = nullptr;
         for (const QLabel* l : led().findChildren<QLabel*>()) {
-            if (l->text() == QString::fromUtf8(b.label)) {
+            if (l->text() == QString::fromUtf8(text)) {
                 label = l;
             }
         }
-        ASSERT_NE(label, nullptr) << b.label;
-        EXPECT_EQ(label->buddy(), led().control(b.id)) << b.label;
+        ASSERT_NE(label, nullptr) << text;
+        EXPECT_EQ(label->buddy(), led().control(id)) << text;
     }
 }
 

@@ -5,6 +5,7 @@
 // nothing but the relay on show. The page's logic itself is tested on the recording front end
 // (tests/dialogs/RelayPageTest.cpp).
 #include "GuiFixture.h"
+#include "support/PageLabels.h"
 
 #include "pages/RelayParamPage.h"
 
@@ -20,17 +21,6 @@ using Relay = CRelayParamPage;
 
 constexpr int kRelayTab = 5;
 
-// Eight relays that differ in every field.
-RelayTable DistinctRelays()
-{
-    RelayTable t{};
-    for (std::size_t i = 0; i < kRelayCount; ++i) {
-        t[i] = RelayRecord{static_cast<std::uint8_t>(i % 3), static_cast<std::uint16_t>(100 + i),
-                           static_cast<std::uint16_t>(1000 + 7 * i)};
-    }
-    return t;
-}
-
 class RelayPageQtTest : public GuiTest
 {
 protected:
@@ -44,10 +34,7 @@ protected:
 
 TEST_F(RelayPageQtTest, LabelsNameTheirControlsAsBuddiesAndThePageFitsTheTabPane)
 {
-    for (const auto& [text, id] : {std::pair{"继电器编号：", int{Relay::IDC_RELAY}},
-                                   {"继电器工作模式：", Relay::IDC_MODE},
-                                   {"继电器启动间隔：", Relay::IDC_START_INTERVAL},
-                                   {"继电器启动时长：", Relay::IDC_DURATION}}) {
+    for (const auto& [text, id] : RelayPageLabels()) {
         EXPECT_EQ(LabelBuddy(relay(), text), relay().control(id)) << text;
     }
 
