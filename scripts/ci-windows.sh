@@ -17,15 +17,9 @@ cmake -S . -B "$build" -G Ninja --toolchain cmake/toolchain-mingw64.cmake -DCMAK
 cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d /tmp/rv-windows.XXXXXX)
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs .NET or a browser engine, and their installers would ask.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-ns=""
-xvfb_pid=""
+# shellcheck source=scripts/wine-lab.sh
+source scripts/wine-lab.sh
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     if [ -n "$xvfb_pid" ]; then
@@ -40,29 +34,12 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== wine prefix =="
-"$wine" wineboot --init
-# The dialogs' font is "宋体" 9 pt, which wine does not have. Its stand-in has the same cell: "AR PL
-# SungtiL GB" (fonts-arphic-gbsn00lp), a Song face of the GB2312 set, draws a 9-point character
-# 12 pixels high at 96 DPI with Latin characters of 6 pixels, so a dialog unit is 1.5 x 1.5 pixels
-# as with "宋体" and the main window is 962 x 560 pixels inside its frame.
-for face in 宋体 SimSun; do
-    "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'AR PL SungtiL GB' /f >/dev/null
-done
-"$wineserver" -w
+wine_lab_prefix "$work/prefix"
 booted=$(date +%s)
 
 echo "== Windows tests under wine =="
 # The Windows front end's tests make windows: wine draws them on a virtual display.
-display=""
-if command -v Xvfb >/dev/null; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    display=":$(cat "$work/display")"
-fi
+wine_lab_display "$work"
 DISPLAY="$display" ctest --test-dir "$build" --output-on-failure -j"$jobs"
 # What wine cannot show is left out by the tests with a line of its own; list those lines here.
 grep -h 'SKIPPED \]' "$build/Testing/Temporary/LastTest.log" | sort -u || true
@@ -75,16 +52,7 @@ echo "== rvconfig-cli.exe against rvunit-sim.exe =="
 # made by the wineserver, so the server of this prefix runs inside the namespace for this part.
 cli="$build/tools/cli/rvconfig-cli.exe"
 sim="$build/tools/sim/rvunit-sim.exe"
-candidate="rvwin$$"
-if ip netns add "$candidate" 2>/dev/null; then
-    ns=$candidate
-    ip -n "$ns" link set lo up
-    ip -n "$ns" link add v0 type veth peer name v1
-    ip -n "$ns" addr add 10.77.0.1/24 dev v0
-    ip -n "$ns" link set v0 up
-    ip -n "$ns" link set v1 up
-    "$wineserver" -k || true
-    "$wineserver" -w
+if wine_lab_netns "rvwin$$"; then
     in_ns() { ip netns exec "$ns" "$@"; }
 
     # Started without the function, so that $! is the simulator itself (ip execs wine in place).
@@ -92,6 +60,9 @@ if ip netns add "$candidate" 2>/dev/null; then
     # UTF-16 command line and open them by their UTF-16 names, whatever wine's code page (1252).
     state="$work/状态-配电室.json"
     backup="$work/二号机房.json"
+    # Every wine program here on the virtual display: the first one starts the prefix's desktop
+    # process, and windows of later ones (rvconfig.exe's below) draw only if it has a display.
+    export DISPLAY="$display"
     ip netns exec "$ns" "$wine" "$sim" --units 2 --state "$state" >"$work/sim.log" 2>&1 &
     sim_pid=$!
     for _ in $(seq 1 300); do
@@ -120,6 +91,22 @@ if ip netns add "$candidate" 2>/dev/null; then
         exit 1
     fi
 
+    echo "== rvconfig.exe's main window against rvunit-sim.exe =="
+    # The window on the real endpoint, driven by window messages: search, double-click the unit,
+    # read the base page, type two fields, write it. Then the unit differs from the backup taken
+    # above in exactly those two fields.
+    in_ns env RV_ROUND_TRIP_UNIT=02-3C-7A-00-00-02 "$wine" "$build/tests/win32/win32_round_trip.exe"
+    in_ns "$wine" "$cli" --search-time 1500 diff "$backup" --unit 02-3C-7A-00-00-02 | tr -d '\r' >"$work/diff.txt"
+    cat "$work/diff.txt"
+    # The header and two rows, old value left, typed value right.
+    if [ "$(wc -l <"$work/diff.txt")" != 3 ] || ! grep -qP '^FIELD\tLEFT\tRIGHT$' "$work/diff.txt" ||
+        ! grep -qP '^base\.heartbeatInterval\t[^\t]+\t90$' "$work/diff.txt" ||
+        ! grep -qP '^base\.longitude\t[^\t]+\t113\.5$' "$work/diff.txt"; then
+        echo "ci-windows: the unit does not hold exactly the two fields typed in rvconfig.exe" >&2
+        exit 1
+    fi
+    echo "rvconfig.exe: search, select, read, type and write against rvunit-sim.exe: ok"
+
     # Ctrl+C (wine turns SIGINT into it): the simulator saves its state and ends.
     kill -INT "$sim_pid"
     for _ in $(seq 1 100); do
@@ -133,6 +120,7 @@ if ip netns add "$candidate" 2>/dev/null; then
     wait "$sim_pid"
     grep -q 'Ctrl+C, stopping' "$work/sim.log"
     grep -qF '"name": "二号配电室监控主机"' "$state"
+    grep -qF '"heartbeatInterval": 90' "$state" # what rvconfig.exe wrote, in the saved state
     echo "rvconfig-cli.exe search and backup against rvunit-sim.exe: ok"
     in_ns "$wineserver" -k || true
     ip netns del "$ns"
