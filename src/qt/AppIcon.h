@@ -8,8 +8,10 @@
 
 namespace rv::res {
 
-// Icon 128, drawn in code: a unit's front with its display and two status lamps.
+// Icon 128 at size × size pixels, from the toolkit-free drawing (res/AppIconDrawing.h) that
+// rvconfig.exe's icon resource is made of too: a unit's front with its display and two lamps.
 QPixmap IconPixmap(int size);
+// The icon at each of the drawing's sizes, for the windows.
 QIcon AppIcon();
 
 } // namespace rv::res

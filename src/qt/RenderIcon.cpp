@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // rv_render_icon FOLDER SIZE...: writes icon 128 as the tool draws it to
 // FOLDER/<size>x<size>/apps/rvconfig.png for each size, the hicolor icons that the desktop entry
-// names. The build runs it, so the drawing in AppIcon.cpp stays the icon's only source.
+// names. The build runs it, so the drawing in res/AppIconDrawing.cpp stays the icon's only source.
 #include "qt/AppIcon.h"
 
 #include <QDir>

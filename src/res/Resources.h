@@ -2,7 +2,7 @@
 #pragma once
 
 // The tool's resources as data, with no toolkit: its dialog templates and string 101. Each front
-// end turns them into its own controls (the Qt one in src/qt, which also draws icon 128).
+// end turns them into its own controls. Icon 128, which some of them show, is AppIconDrawing.h.
 
 #include "res/DialogTemplate.h"
 

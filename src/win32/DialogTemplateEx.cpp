@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "win32/DialogTemplateEx.h"
 
+#include "res/AppIconDrawing.h"
+
 #include <commctrl.h>
 
 #include <array>
@@ -12,8 +14,9 @@ using res::Control;
 using res::Kind;
 namespace Flag = res::Flag;
 
-// Icon 128 (the application icon) as the text of an icon static: an ordinal, not a name.
-constexpr WORD kIconResource = 128;
+// The application icon as the text of an icon static: an ordinal, not a name. The dialog manager
+// loads it from the module the dialog is made for, rvconfig.exe (Win32DialogWindow.cpp).
+constexpr WORD kIconResource = res::IDR_MAINFRAME;
 
 bool Has(const Control& c, unsigned flag)
 {

@@ -2,6 +2,7 @@
 #include "win32/Win32MainWindow.h"
 
 #include "pages/ParamPage.h"
+#include "res/AppIconDrawing.h"
 #include "res/Resources.h"
 #include "win32/DialogTemplateEx.h"
 
@@ -93,6 +94,17 @@ Win32MainWindow::Win32MainWindow(std::unique_ptr<Endpoint> endpoint, SessionOpti
     ::SendMessageW(m_info, EM_SETLIMITTEXT, 0, 0);
     // The dialog manager walks into the pages (children of the tab control) for Tab and mnemonics.
     ::SetWindowLongPtrW(m_tab, GWL_EXSTYLE, ::GetWindowLongPtrW(m_tab, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+
+    // The program's icon: the dialog manager gives a window made from a template none. The small
+    // one shows in the caption, the big one where Windows shows windows larger (Alt+Tab, the task
+    // bar), each loaded in the size the system draws it at. Shared icons live as long as the program.
+    const auto setIcon = [this](WPARAM which, int widthMetric, int heightMetric) {
+        const HANDLE icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(res::IDR_MAINFRAME), IMAGE_ICON,
+                                         ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric), LR_SHARED);
+        ::SendMessageW(m_hwnd, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    };
+    setIcon(ICON_BIG, SM_CXICON, SM_CYICON);
+    setIcon(ICON_SMALL, SM_CXSMICON, SM_CYSMICON);
 
     // The About entry after a separator in the system menu, as command 16.
     if (HMENU system = ::GetSystemMenu(m_hwnd, FALSE)) {

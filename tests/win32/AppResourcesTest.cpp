@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The program resources rvconfig.exe carries, linked into this test: the version resource (3.0,
-// named as the main window) and the manifest, with what it switches on where wine has it.
+// The program resources rvconfig.exe carries, linked into this test: the icon (the drawing the Qt
+// front end shows, at each size), the version resource (3.0, named as the main window) and the
+// manifest, with what it switches on where wine has it.
+#include "res/AppIconDrawing.h"
 #include "res/Resources.h"
+#include "support/IconDib.h"
 #include "win32/DialogTemplateEx.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +15,95 @@
 #include <shlwapi.h>
 
 #include <cctype>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace rv {
 namespace {
+
+// The resource types, by number: the headers' RT_ names follow UNICODE, which this build leaves off.
+const wchar_t* const kIconType = MAKEINTRESOURCEW(3);       // RT_ICON
+const wchar_t* const kIconGroupType = MAKEINTRESOURCEW(14); // RT_GROUP_ICON
+
+std::span<const std::uint8_t> ResourceBytes(const wchar_t* type, const wchar_t* name)
+{
+    HRSRC found = ::FindResourceW(nullptr, name, type);
+    if (found == nullptr) {
+        return {};
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(nullptr, found)));
+    return {bytes, ::SizeofResource(nullptr, found)};
+}
+
+// The icon group is the program's only one, under the id the About box's icon control names (an
+// .exe shows its lowest group in Explorer). Its directory lists the five sizes at 32 bits, each
+// entry naming an RT_ICON resource whose DIB holds the drawing pixel for pixel, with the mask set
+// where the drawing is transparent.
+TEST(AppResourcesTest, IconGroupHoldsTheDrawingAtEachSize)
+{
+    std::vector<ULONG_PTR> groups;
+    ::EnumResourceNamesW(
+        nullptr, kIconGroupType,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
+            reinterpret_cast<std::vector<ULONG_PTR>*>(param)->push_back(reinterpret_cast<ULONG_PTR>(name));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&groups));
+    EXPECT_EQ(groups, std::vector<ULONG_PTR>{res::IDR_MAINFRAME}) << "one group, named by its number";
+
+    const std::span<const std::uint8_t> group = ResourceBytes(kIconGroupType, MAKEINTRESOURCEW(res::IDR_MAINFRAME));
+    ASSERT_GE(group.size(), 6u);
+    EXPECT_EQ(test::Le16(group, 0), 0u);
+    EXPECT_EQ(test::Le16(group, 2), 1u); // icons
+    ASSERT_EQ(test::Le16(group, 4), res::kAppIconSizes.size());
+    ASSERT_EQ(group.size(), 6 + 14 * res::kAppIconSizes.size()); // GRPICONDIRENTRY: 14 bytes
+    for (std::size_t i = 0; i < res::kAppIconSizes.size(); ++i) {
+        const int size = res::kAppIconSizes[i];
+        SCOPED_TRACE(size);
+        const std::size_t entry = 6 + 14 * i;
+        EXPECT_EQ(group[entry], size);
+        EXPECT_EQ(group[entry + 1], size);
+        EXPECT_EQ(test::Le16(group, entry + 6), 32u);
+        const std::uint32_t bytes = test::Le32(group, entry + 8);
+        const auto id = static_cast<WORD>(test::Le16(group, entry + 12));
+
+        const std::span<const std::uint8_t> image = ResourceBytes(kIconType, MAKEINTRESOURCEW(id));
+        EXPECT_EQ(image.size(), bytes);
+        const std::optional<test::IconDib> dib = test::ReadIconDib(image);
+        ASSERT_TRUE(dib.has_value());
+        EXPECT_EQ(dib->width, size);
+        const std::vector<std::uint32_t> drawn = res::DrawAppIcon(size);
+        EXPECT_EQ(dib->argb, drawn);
+        std::vector<bool> transparent;
+        for (std::uint32_t p : drawn) {
+            transparent.push_back((p >> 24) == 0);
+        }
+        EXPECT_EQ(dib->mask, transparent);
+    }
+}
+
+// What Windows makes of the group: an icon of the size asked for, from the image of that size.
+TEST(AppResourcesTest, LoadImageGivesTheIconAtTheSizesAsked)
+{
+    for (int size : {16, 32, 48}) {
+        SCOPED_TRACE(size);
+        const auto icon = static_cast<HICON>(
+            ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(res::IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon, &info));
+        BITMAP colour{};
+        ASSERT_NE(info.hbmColor, nullptr);
+        ASSERT_NE(::GetObjectW(info.hbmColor, sizeof colour, &colour), 0);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        ::DestroyIcon(icon);
+    }
+}
 
 TEST(AppResourcesTest, VersionIsThreeZeroUnderTheToolsName)
 {

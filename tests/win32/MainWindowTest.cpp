@@ -2,7 +2,8 @@
 // rvconfig.exe's main window as Windows' dialog manager makes it, on a fake endpoint, driven by
 // the window messages a user's mouse and keys would send: the controls and their classes, the
 // tab row over the pages, a search and its replies in the list, a double-click that selects a
-// unit, the system menu's About entry, the progress box, and the boxes through their seams.
+// unit, the system menu's About entry, the program's icon, the progress box, and the boxes
+// through their seams.
 // First: windows.h renames GetDlgItemText, SetDlgItemText and MessageBox by macros, which this
 // header takes back after including it.
 #include "win32/Win32MainWindow.h"
@@ -46,6 +47,31 @@ std::wstring ClassOf(HWND w)
         ch = static_cast<wchar_t>(std::towlower(ch));
     }
     return lower;
+}
+
+// The icon an icon static of the window shows, or nullptr when it has no such static or no icon.
+HICON IconOfStatic(HWND parent)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == L"static" && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            return reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        }
+    }
+    return nullptr;
+}
+
+// An icon's width in pixels, 0 for none.
+int IconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (icon == nullptr || !::GetIconInfo(icon, &info)) {
+        return 0;
+    }
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
 }
 
 std::string ListText(HWND list, int row, int column)
@@ -279,6 +305,29 @@ TEST_F(MainWindowTest, SystemMenuCarriesAboutAfterASeparator)
     ::SendMessageW(hwnd, WM_SYSCOMMAND, 16, 0);
     EXPECT_EQ(opened, std::vector<int>{100});
     EXPECT_EQ(win32::Utf8FromWide(caption), res::kAboutDialog.caption);
+}
+
+// The program's icon, from this program's resources: the window's own in the sizes the caption and
+// Alt+Tab draw, and in 32 pixels on the About box and on the pages that show it (channel, Modbus,
+// relay), whose icon statics the dialog manager fills from the module the dialogs are made for.
+TEST_F(MainWindowTest, WindowAboutBoxAndPagesShowTheProgramsIcon)
+{
+    const auto bigIcon = reinterpret_cast<HICON>(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+    const auto smallIcon = reinterpret_cast<HICON>(::SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+    EXPECT_EQ(IconWidth(bigIcon), ::GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(IconWidth(smallIcon), ::GetSystemMetrics(SM_CXSMICON));
+
+    for (int tab : {3, 4, 5}) {
+        EXPECT_EQ(IconWidth(IconOfStatic(window->pageWindow(tab))), 32) << "tab " << tab;
+    }
+
+    HICON about = nullptr;
+    BoxSeams::boxOpened = [&](HWND box, int) {
+        about = IconOfStatic(box);
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    };
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, 16, 0);
+    EXPECT_EQ(IconWidth(about), 32);
 }
 
 // The progress box shows the texts it is given while open, and the user closes it with Enter,
