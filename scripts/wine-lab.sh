@@ -42,9 +42,16 @@ wine_lab_prefix() {
         "$wine" reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$name" /t REG_BINARY \
             /d "$(wine_lab_logfont "$weight" 530069006D00530075006E00)" /f >/dev/null # "SimSun"
     done
+    # The caption buttons are glyphs of Marlett (fonts-wine), which this wine does not look for
+    # where Debian puts it: the prefix's own font folder has it.
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # No window manager runs on the virtual display: wine draws the windows' frames and captions
-    # itself, as Windows does.
-    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
+    # itself, as Windows does, and does not wait for a manager's answer each time a window hides
+    # (two seconds each, a window test's teardown among them).
+    local setting
+    for setting in Decorated Managed; do
+        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v "$setting" /t REG_SZ /d N /f >/dev/null
+    done
     "$wineserver" -w
 }
 

@@ -54,6 +54,25 @@ void FillCombos(HWND dialog, const res::DialogTemplate& tpl)
     }
 }
 
+void FitMargins(HWND edit, const std::wstring& text)
+{
+    RECT client{};
+    ::GetClientRect(edit, &client);
+    SIZE extent{};
+    HDC dc = ::GetDC(edit);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(edit, WM_GETFONT, 0, 0)));
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(edit, dc);
+    // The font's margins where the text fits between them, none where it would not: a field the
+    // user cannot scroll (the network page's MAC, disabled) would hide its last digit.
+    ::SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, EC_USEFONTINFO);
+    const auto margins = static_cast<DWORD>(::SendMessageW(edit, EM_GETMARGINS, 0, 0));
+    if (extent.cx + LOWORD(margins) + HIWORD(margins) > client.right - client.left) {
+        ::SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+    }
+}
+
 std::wstring WindowTextOf(HWND window)
 {
     const auto length = static_cast<int>(::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
@@ -95,6 +114,9 @@ void Win32DialogControls<Base>::SetDlgItemText(int id, std::string_view text)
     const Quiet quiet(*this);
     const std::wstring wide = WideFromUtf8(text);
     ::SendMessageW(item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    if (c != nullptr && c->kind == res::Kind::Edit && (c->flags & res::Flag::MultiLine) == 0) {
+        FitMargins(item(id), wide);
+    }
 }
 
 template <typename Base>

@@ -10,9 +10,9 @@
 
 #include "pages/BaseParamPage.h"
 #include "pages/ParamPage.h"
-#include "protocol/ParamFrame.h"
 #include "protocol/DeviceRecord.h"
 #include "protocol/HostFrame.h"
+#include "protocol/ParamFrame.h"
 #include "protocol/TextConv.h"
 #include "res/Resources.h"
 #include "sim/UnitCodec.h"
@@ -158,9 +158,12 @@ TEST_F(MainWindowTest, ControlsAreTheDialogManagersWithTheTemplateIds)
         const wchar_t* windowClass;
     };
     const Case cases[] = {
-        {CConfigDlg::IDC_DEVICE_LIST, L"syslistview32"}, {CConfigDlg::IDC_SEARCH, L"button"},
-        {CConfigDlg::IDC_LOCAL_ADDRESS, L"edit"},        {CConfigDlg::IDC_PORT, L"edit"},
-        {CConfigDlg::IDC_INFO, L"edit"},                 {CConfigDlg::IDC_TAB, L"systabcontrol32"},
+        {CConfigDlg::IDC_DEVICE_LIST, L"syslistview32"},
+        {CConfigDlg::IDC_SEARCH, L"button"},
+        {CConfigDlg::IDC_LOCAL_ADDRESS, L"edit"},
+        {CConfigDlg::IDC_PORT, L"edit"},
+        {CConfigDlg::IDC_INFO, L"edit"},
+        {CConfigDlg::IDC_TAB, L"systabcontrol32"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -248,7 +251,19 @@ TEST_F(MainWindowTest, SearchSendsADiscoveryAndRepliesGoOnTop)
     drain();
     ASSERT_EQ(endpoint->sent().size(), 1u);
     EXPECT_EQ(endpoint->sent()[0], BuildReadNetRequest(first));
-    EXPECT_EQ(win32::WindowTextOf(::GetDlgItem(window->pageWindow(0), 1030)), L"02-3C-7A-00-00-01");
+    const HWND macField = ::GetDlgItem(window->pageWindow(0), 1030);
+    EXPECT_EQ(win32::WindowTextOf(macField), L"02-3C-7A-00-00-01");
+    // All of it shows: the field is disabled, so nobody can scroll to a last digit it cut off.
+    SIZE digit{};
+    HDC dc = ::GetDC(macField);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(macField, WM_GETFONT, 0, 0)));
+    ::GetTextExtentPoint32W(dc, L"1", 1, &digit);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(macField, dc);
+    RECT client{};
+    ::GetClientRect(macField, &client);
+    const auto lastDigit = static_cast<DWORD>(::SendMessageW(macField, EM_POSFROMCHAR, 16, 0));
+    EXPECT_LE(static_cast<int>(LOWORD(lastDigit)) + digit.cx, client.right);
 }
 
 TEST_F(MainWindowTest, EnterAndEscDoNotCloseTheWindowTheCloseBoxDoes)
@@ -340,7 +355,8 @@ TEST_F(MainWindowTest, ProgressBoxTakesItsTextAndClosesByEnterEscOrCloseBox)
         UINT message;
         WPARAM wParam;
     };
-    const Close closes[] = {{"Enter", WM_KEYDOWN, VK_RETURN}, {"Esc", WM_KEYDOWN, VK_ESCAPE}, {"close box", WM_CLOSE, 0}};
+    const Close closes[] = {
+        {"Enter", WM_KEYDOWN, VK_RETURN}, {"Esc", WM_KEYDOWN, VK_ESCAPE}, {"close box", WM_CLOSE, 0}};
     for (const Close& close : closes) {
         SCOPED_TRACE(close.how);
         std::wstring shown;
@@ -470,7 +486,8 @@ TEST_F(MainWindowTest, WriteOfAnotherUnitsPageAsksAndNoSendsNothing)
         ::SendMessageW(::GetDlgItem(basePage, CBaseParamPage::IDC_WRITE_BASE), BM_CLICK, 0, 0);
         drain();
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes[0].text.rfind(L"提示: 本页参数读自设备 1A-2B-3C-4D-5E-6F，当前选中的设备是 1A-2B-3C-4D-5E-70", 0), 0u)
+        EXPECT_EQ(
+            boxes[0].text.rfind(L"提示: 本页参数读自设备 1A-2B-3C-4D-5E-6F，当前选中的设备是 1A-2B-3C-4D-5E-70", 0), 0u)
             << win32::Utf8FromWide(boxes[0].text);
         EXPECT_EQ(boxes[0].owner, basePage);
         EXPECT_EQ(boxes[0].flags, UINT{MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION});
@@ -526,7 +543,8 @@ TEST_F(MainWindowTest, FileDialogsAskAndGiveTheChosenPathAsUtf8)
             }
             return c.chosen;
         };
-        const std::optional<std::string> path = window->AskFileName(c.mode, "保存配置", "配置文件 (*.json);;所有文件 (*)");
+        const std::optional<std::string> path =
+            window->AskFileName(c.mode, "保存配置", "配置文件 (*.json);;所有文件 (*)");
         EXPECT_EQ(filter, std::wstring(L"配置文件 (*.json)\0*.json\0所有文件 (*)\0*\0\0", 33));
         EXPECT_EQ(flags & c.mustHave, c.mustHave);
         if (c.chosen) {
