@@ -24,6 +24,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -553,6 +554,68 @@ TEST_F(MainWindowTest, FileDialogsAskAndGiveTheChosenPathAsUtf8)
             EXPECT_EQ(path, std::nullopt);
         }
     }
+}
+
+// The context menu's save and load, chosen with the keys, through a folder and file named in
+// Chinese: the file dialog's UTF-16 path reaches the file system as it is, whatever the ANSI code
+// page (1252 under wine here).
+TEST_F(MainWindowTest, ContextMenuSavesAndLoadsUnderAChinesePath)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder = std::wstring(temp) + L"配置-" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::wstring file = folder + L"\\二号机房.json";
+
+    std::vector<FileDialogMode> asked;
+    BoxSeams::fileDialog = [&](OPENFILENAMEW& ofn, FileDialogMode mode) {
+        asked.push_back(mode);
+        wcscpy(ofn.lpstrFile, file.c_str());
+        return true;
+    };
+    std::vector<std::wstring> boxes;
+    BoxSeams::messageBox = [&](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
+        boxes.push_back(caption + L": " + text);
+        return IDOK;
+    };
+    // The entry `downs` rows down the menu, opened from the keyboard (Shift+F10's message).
+    const auto chooseFromContextMenu = [&](int downs) {
+        for (int i = 0; i < downs; ++i) {
+            ::PostMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 0);
+        }
+        ::PostMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 0);
+        ::SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+        drain();
+    };
+    chooseTab(2);
+    const HWND longitude = ::GetDlgItem(window->pageWindow(2), CBaseParamPage::IDC_LONGITUDE);
+    const auto type = [&](const wchar_t* text) {
+        ::SendMessageW(longitude, EM_SETSEL, 0, -1);
+        for (const wchar_t* ch = text; *ch != 0; ++ch) {
+            ::SendMessageW(longitude, WM_CHAR, *ch, 0);
+        }
+    };
+
+    type(L"113.5");
+    chooseFromContextMenu(1); // "保存配置到文件..."
+    ASSERT_EQ(asked, std::vector<FileDialogMode>{FileDialogMode::Save});
+    EXPECT_TRUE(boxes.empty()) << win32::Utf8FromWide(boxes.front());
+    FILE* in = ::_wfopen(file.c_str(), L"rb");
+    ASSERT_NE(in, nullptr) << "no file under its Chinese name";
+    std::string saved(4096, '\0');
+    saved.resize(std::fread(saved.data(), 1, saved.size(), in));
+    std::fclose(in);
+    EXPECT_NE(saved.find("113.5"), std::string::npos) << saved.substr(0, 400);
+
+    type(L"100.25");
+    chooseFromContextMenu(2); // "从文件载入配置..."
+    ASSERT_EQ(asked, (std::vector<FileDialogMode>{FileDialogMode::Save, FileDialogMode::Open}));
+    EXPECT_TRUE(boxes.empty()) << win32::Utf8FromWide(boxes.front());
+    EXPECT_EQ(win32::WindowTextOf(longitude).rfind(L"113.5", 0), 0u)
+        << win32::Utf8FromWide(win32::WindowTextOf(longitude));
+
+    ::DeleteFileW(file.c_str());
+    ::RemoveDirectoryW(folder.c_str());
 }
 
 // Typing into a drop-down combo's field leaves it without a selection and keeps the typed text;
