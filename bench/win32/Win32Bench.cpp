@@ -19,6 +19,7 @@
 #include "protocol/DeviceRecord.h"
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
+#include "support/Win32Driving.h"
 #include "win32/DialogTemplateEx.h"
 
 #include <commctrl.h>
@@ -62,17 +63,6 @@ double ProcessCpuMs()
     FILETIME created{}, exited{}, kernel{}, user{};
     ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
     return CpuMs(kernel, user);
-}
-
-std::wstring ListText(HWND list, int row, int column)
-{
-    wchar_t buffer[128] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 128;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return buffer;
 }
 
 // Runs the thread's messages until done() holds or `quiet` passes without one; sleeps between.
@@ -140,9 +130,9 @@ int Search(int units, int rounds)
             5s);
         const double threadMs = ThreadCpuMs() - thread0;
         const double processMs = ProcessCpuMs() - process0;
-        std::set<std::wstring> macs;
+        std::set<std::string> macs;
         for (int row = 0; row < rows; ++row) {
-            macs.insert(ListText(list, row, 2));
+            macs.insert(rv::test::ListText(list, row, 2));
         }
         const int distinct = static_cast<int>(macs.size());
         std::printf("%5d  %4d  %8d  %4d  %11.0f  %17.0f  %14.0f\n", round, rows, distinct, units - distinct,

@@ -18,6 +18,7 @@
 #include "sim/UnitCodec.h"
 #include "support/FakeEndpoint.h"
 #include "support/FakeUnit.h"
+#include "support/Win32Driving.h"
 #include "win32/DialogTemplateEx.h"
 
 #include <gtest/gtest.h>
@@ -75,17 +76,6 @@ int IconWidth(HICON icon)
     return bitmap.bmWidth;
 }
 
-std::string ListText(HWND list, int row, int column)
-{
-    wchar_t buffer[128] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 128;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return win32::Utf8FromWide(buffer);
-}
-
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -132,18 +122,8 @@ protected:
 
     HWND item(int id) const { return ::GetDlgItem(hwnd, id); }
 
-    // What the list control tells its dialog when the user acts on it.
-    void notify(int id, UINT code)
-    {
-        NMHDR header{item(id), static_cast<UINT_PTR>(id), code};
-        ::SendMessageW(hwnd, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
-    }
-    // The user clicks a tab.
-    void chooseTab(int index)
-    {
-        ::SendMessageW(item(CConfigDlg::IDC_TAB), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        notify(CConfigDlg::IDC_TAB, TCN_SELCHANGE);
-    }
+    void notify(int id, UINT code) { test::Notify(hwnd, id, code); }
+    void chooseTab(int index) { test::ChooseTab(hwnd, CConfigDlg::IDC_TAB, index); }
 
     FakeEndpoint* endpoint = nullptr;
     std::unique_ptr<Win32MainWindow> window;
@@ -236,19 +216,15 @@ TEST_F(MainWindowTest, SearchSendsADiscoveryAndRepliesGoOnTop)
                         {1, "192.168.0.201", "1号机房监控主机", "023C7A000001"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
-        EXPECT_EQ(ListText(list, r.row, 0), r.ip);
-        EXPECT_EQ(ListText(list, r.row, 1), r.name);
-        EXPECT_EQ(ListText(list, r.row, 2), r.mac);
+        EXPECT_EQ(test::ListText(list, r.row, 0), r.ip);
+        EXPECT_EQ(test::ListText(list, r.row, 1), r.name);
+        EXPECT_EQ(test::ListText(list, r.row, 2), r.mac);
     }
 
     // A double-click on the second row selects that unit: its network settings are asked for and
     // its MAC goes to the network page.
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
     endpoint->clearSent();
-    notify(CConfigDlg::IDC_DEVICE_LIST, NM_DBLCLK);
+    test::DoubleClickRow(hwnd, CConfigDlg::IDC_DEVICE_LIST, 1);
     drain();
     ASSERT_EQ(endpoint->sent().size(), 1u);
     EXPECT_EQ(endpoint->sent()[0], BuildReadNetRequest(first));
@@ -457,11 +433,7 @@ TEST_F(MainWindowTest, WriteOfAnotherUnitsPageAsksAndNoSendsNothing)
     const HWND list = item(CConfigDlg::IDC_DEVICE_LIST);
     ASSERT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
     const auto doubleClickRow = [&](int row) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-        notify(CConfigDlg::IDC_DEVICE_LIST, NM_DBLCLK);
+        test::DoubleClickRow(hwnd, CConfigDlg::IDC_DEVICE_LIST, row);
         drain();
     };
     doubleClickRow(1); // A, listed first, is below B
@@ -589,14 +561,8 @@ TEST_F(MainWindowTest, ContextMenuSavesAndLoadsUnderAChinesePath)
     };
     chooseTab(2);
     const HWND longitude = ::GetDlgItem(window->pageWindow(2), CBaseParamPage::IDC_LONGITUDE);
-    const auto type = [&](const wchar_t* text) {
-        ::SendMessageW(longitude, EM_SETSEL, 0, -1);
-        for (const wchar_t* ch = text; *ch != 0; ++ch) {
-            ::SendMessageW(longitude, WM_CHAR, *ch, 0);
-        }
-    };
 
-    type(L"113.5");
+    test::TypeInto(longitude, L"113.5");
     chooseFromContextMenu(1); // "保存配置到文件..."
     ASSERT_EQ(asked, std::vector<FileDialogMode>{FileDialogMode::Save});
     EXPECT_TRUE(boxes.empty()) << win32::Utf8FromWide(boxes.front());
@@ -607,7 +573,7 @@ TEST_F(MainWindowTest, ContextMenuSavesAndLoadsUnderAChinesePath)
     std::fclose(in);
     EXPECT_NE(saved.find("113.5"), std::string::npos) << saved.substr(0, 400);
 
-    type(L"100.25");
+    test::TypeInto(longitude, L"100.25");
     chooseFromContextMenu(2); // "从文件载入配置..."
     ASSERT_EQ(asked, (std::vector<FileDialogMode>{FileDialogMode::Save, FileDialogMode::Open}));
     EXPECT_TRUE(boxes.empty()) << win32::Utf8FromWide(boxes.front());

@@ -9,6 +9,7 @@
 
 #include "net/UdpEndpoint.h"
 #include "pages/BaseParamPage.h"
+#include "support/Win32Driving.h"
 #include "win32/DialogTemplateEx.h"
 
 #include <gtest/gtest.h>
@@ -36,17 +37,6 @@ constexpr auto kSafetyNet = 20s;
 constexpr int kNetTab = 0;
 constexpr int kBaseTab = 2;
 constexpr int kMacField = 1030; // network page
-
-std::string ListText(HWND list, int row, int column)
-{
-    wchar_t buffer[128] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 128;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return win32::Utf8FromWide(buffer);
-}
 
 // RV_SCREENSHOT_DIR, a Windows path, asks for the pictures of docs/: the main window with a unit
 // selected, and the base page with its question about another unit's values. They are written as
@@ -205,25 +195,7 @@ protected:
     {
         return win32::Utf8FromWide(win32::WindowTextOf(item(CConfigDlg::IDC_INFO))).find(text) != std::string::npos;
     }
-    void notify(int id, UINT code)
-    {
-        NMHDR header{item(id), static_cast<UINT_PTR>(id), code};
-        ::SendMessageW(hwnd, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
-    }
-    void chooseTab(int index)
-    {
-        ::SendMessageW(item(CConfigDlg::IDC_TAB), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        notify(CConfigDlg::IDC_TAB, TCN_SELCHANGE);
-    }
-    // Selects all of a field's text and types over it, a character at a time.
-    static void typeInto(HWND field, const std::wstring& text)
-    {
-        ::SetFocus(field);
-        ::SendMessageW(field, EM_SETSEL, 0, -1);
-        for (wchar_t ch : text) {
-            ::SendMessageW(field, WM_CHAR, ch, 0);
-        }
-    }
+    void chooseTab(int index) { test::ChooseTab(hwnd, CConfigDlg::IDC_TAB, index); }
 
     std::string mac; // as the network page shows it: 02-3C-7A-00-00-02
     std::vector<std::string> boxes;
@@ -245,7 +217,7 @@ TEST_F(RoundTrip, SearchSelectReadTypeWriteTheBasePage)
     const auto findRow = [&] {
         const int rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         for (int r = 0; r < rows; ++r) {
-            if (ListText(list, r, 2) == listMac) {
+            if (test::ListText(list, r, 2) == listMac) {
                 row = r;
                 return true;
             }
@@ -255,11 +227,7 @@ TEST_F(RoundTrip, SearchSelectReadTypeWriteTheBasePage)
     ::SendMessageW(item(CConfigDlg::IDC_SEARCH), BM_CLICK, 0, 0);
     ASSERT_TRUE(pumpUntil(findRow)) << "no row for " << mac;
 
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-    notify(CConfigDlg::IDC_DEVICE_LIST, NM_DBLCLK);
+    test::DoubleClickRow(hwnd, CConfigDlg::IDC_DEVICE_LIST, row);
     ASSERT_TRUE(pumpUntil([&] { return infoHas("读取网络参数成功！"); }));
     EXPECT_EQ(win32::Utf8FromWide(win32::WindowTextOf(::GetDlgItem(window->pageWindow(kNetTab), kMacField))), mac);
     if (const std::wstring shot = ShotPath(L"windows-main-window.bmp"); !shot.empty()) {
@@ -278,8 +246,8 @@ TEST_F(RoundTrip, SearchSelectReadTypeWriteTheBasePage)
     ::SendMessageW(::GetDlgItem(page, CBaseParamPage::IDC_ALLOW_EDIT_ALL), BM_CLICK, 0, 0);
     const HWND heartbeat = ::GetDlgItem(page, CBaseParamPage::IDC_HEARTBEAT_INTERVAL);
     ASSERT_TRUE(::IsWindowEnabled(heartbeat));
-    typeInto(heartbeat, L"90");
-    typeInto(::GetDlgItem(page, CBaseParamPage::IDC_LONGITUDE), L"113.5");
+    test::TypeInto(heartbeat, L"90");
+    test::TypeInto(::GetDlgItem(page, CBaseParamPage::IDC_LONGITUDE), L"113.5");
     ::SendMessageW(::GetDlgItem(page, CBaseParamPage::IDC_WRITE_BASE), BM_CLICK, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return infoHas("下载设备参数成功！"); }));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -292,9 +260,8 @@ TEST_F(RoundTrip, SearchSelectReadTypeWriteTheBasePage)
     const int rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     ASSERT_GE(rows, 2) << "the picture needs a second unit";
     const int other = row == 0 ? 1 : 0;
-    const std::string otherMac = ListText(list, other, 2);
-    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(other), reinterpret_cast<LPARAM>(&state));
-    notify(CConfigDlg::IDC_DEVICE_LIST, NM_DBLCLK);
+    const std::string otherMac = test::ListText(list, other, 2);
+    test::DoubleClickRow(hwnd, CConfigDlg::IDC_DEVICE_LIST, other);
     chooseTab(kNetTab);
     ASSERT_TRUE(pumpUntil([&] {
         std::string shown =
