@@ -132,7 +132,7 @@ int Search(int units, int rounds)
         const double processMs = ProcessCpuMs() - process0;
         std::set<std::string> macs;
         for (int row = 0; row < rows; ++row) {
-            macs.insert(rv::test::ListText(list, row, 2));
+            macs.insert(rv::win32::ListCellText(list, row, 2));
         }
         const int distinct = static_cast<int>(macs.size());
         std::printf("%5d  %4d  %8d  %4d  %11.0f  %17.0f  %14.0f\n", round, rows, distinct, units - distinct,

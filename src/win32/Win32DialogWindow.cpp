@@ -54,6 +54,17 @@ void FillCombos(HWND dialog, const res::DialogTemplate& tpl)
     }
 }
 
+std::string ListCellText(HWND list, int row, int column)
+{
+    wchar_t buffer[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 256;
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return Utf8FromWide(buffer);
+}
+
 void FitMargins(HWND edit, const std::wstring& text)
 {
     RECT client{};

@@ -29,6 +29,8 @@ INT_PTR DialogBoxFromTemplate(const res::DialogTemplate& tpl, HWND owner, DLGPRO
 void FillCombos(HWND dialog, const res::DialogTemplate& tpl);
 
 std::wstring WindowTextOf(HWND window);
+// A cell of a report-view list control, as UTF-8.
+std::string ListCellText(HWND list, int row, int column);
 // Gives a single-line edit the margins of its font, or none where text would not fit between them.
 void FitMargins(HWND edit, const std::wstring& text);
 

@@ -204,17 +204,8 @@ std::optional<DeviceRow> Win32MainWindow::GetSelectedDeviceRow() const
     if (index < 0) {
         return std::nullopt;
     }
-    std::array<std::string, 4> texts;
-    for (int column = 0; column < 4; ++column) {
-        wchar_t buffer[256] = {};
-        LVITEMW lv{};
-        lv.iSubItem = column;
-        lv.pszText = buffer;
-        lv.cchTextMax = 256;
-        ::SendMessageW(m_list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&lv));
-        texts[static_cast<std::size_t>(column)] = Utf8FromWide(buffer);
-    }
-    return DeviceRow{texts[0], texts[1], texts[2], texts[3]};
+    return DeviceRow{ListCellText(m_list, index, 0), ListCellText(m_list, index, 1), ListCellText(m_list, index, 2),
+                     ListCellText(m_list, index, 3)};
 }
 
 void Win32MainWindow::SetInfoText(std::string_view text)

@@ -5,7 +5,7 @@
 // messages the controls send and take: what the window tests, the round trip against the
 // simulator and the Windows benchmark share. Windows only.
 
-#include "net/platform/SystemText.h"
+#include "win32/Win32DialogWindow.h"
 
 #include <windows.h>
 
@@ -15,18 +15,6 @@
 #include <string_view>
 
 namespace rv::test {
-
-// A cell of a report-view list, as UTF-8.
-inline std::string ListText(HWND list, int row, int column)
-{
-    wchar_t buffer[128] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 128;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return platform::Utf8FromWide(buffer);
-}
 
 // What a common control (list, tab) tells its dialog when the user acts on it.
 inline void Notify(HWND dialog, int id, UINT code)

@@ -216,9 +216,9 @@ TEST_F(MainWindowTest, SearchSendsADiscoveryAndRepliesGoOnTop)
                         {1, "192.168.0.201", "1号机房监控主机", "023C7A000001"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
-        EXPECT_EQ(test::ListText(list, r.row, 0), r.ip);
-        EXPECT_EQ(test::ListText(list, r.row, 1), r.name);
-        EXPECT_EQ(test::ListText(list, r.row, 2), r.mac);
+        EXPECT_EQ(win32::ListCellText(list, r.row, 0), r.ip);
+        EXPECT_EQ(win32::ListCellText(list, r.row, 1), r.name);
+        EXPECT_EQ(win32::ListCellText(list, r.row, 2), r.mac);
     }
 
     // A double-click on the second row selects that unit: its network settings are asked for and

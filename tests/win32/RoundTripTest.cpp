@@ -217,7 +217,7 @@ TEST_F(RoundTrip, SearchSelectReadTypeWriteTheBasePage)
     const auto findRow = [&] {
         const int rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         for (int r = 0; r < rows; ++r) {
-            if (test::ListText(list, r, 2) == listMac) {
+            if (win32::ListCellText(list, r, 2) == listMac) {
                 row = r;
                 return true;
             }
@@ -260,7 +260,7 @@ TEST_F(RoundTrip, SearchSelectReadTypeWriteTheBasePage)
     const int rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     ASSERT_GE(rows, 2) << "the picture needs a second unit";
     const int other = row == 0 ? 1 : 0;
-    const std::string otherMac = test::ListText(list, other, 2);
+    const std::string otherMac = win32::ListCellText(list, other, 2);
     test::DoubleClickRow(hwnd, CConfigDlg::IDC_DEVICE_LIST, other);
     chooseTab(kNetTab);
     ASSERT_TRUE(pumpUntil([&] {
